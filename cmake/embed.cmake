@@ -1,0 +1,12 @@
+# embed.cmake: writes the artwork files NAMES (DIR/NAME.svg) into OUT as byte arrays.
+string(REPLACE "," ";" NAMES "${NAMES}")
+set(content "// Generated from assets/*.svg; do not edit.\n#pragma once\n")
+foreach(name IN LISTS NAMES)
+  file(READ ${DIR}/${name}.svg hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR len "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND content "static const unsigned char ${name}_svg[] = {${bytes}};\n")
+  string(APPEND content "static const unsigned int ${name}_svg_len = ${len};\n")
+endforeach()
+file(WRITE ${OUT} "${content}")

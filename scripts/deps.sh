@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# deps.sh: installs, from Debian's packages, what building (and with "test", testing) needs.
+set -euo pipefail
+pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev)
+if [ "${1:-}" = test ]; then
+  pkgs+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,81 @@
+// fitting.cpp: a new picture scaled and centred into a board of whole pieces.
+#include "app/frame.h"
+
+#include "app/globals.h"
+#include "board/canvas.h"
+#include "core/fitting.h"
+#include "settings/options.h"
+
+namespace
+{
+const unsigned char FILL_RED = 234, FILL_GREEN = 234, FILL_BLUE = 238;
+
+// Transparent parts show the board's fill, as they would on the window.
+void FlattenAlpha(wxImage& image)
+{
+    if (!image.HasAlpha())
+        return;
+    unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.GetAlpha();
+    const long n = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    const unsigned char fill[3] = {FILL_RED, FILL_GREEN, FILL_BLUE};
+    for (long i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[3 * i + c] = static_cast<unsigned char>(
+                (rgb[3 * i + c] * alpha[i] + fill[c] * (255 - alpha[i]) + 127) / 255);
+    image.ClearAlpha();
+}
+}
+
+void MyFrame::ProperBitmap()
+{
+    FitImage(IsPicture(g_Bitmap) ? g_Bitmap->ConvertToImage() : wxImage());
+}
+
+bool MyFrame::FitImage(const wxImage& picture)
+{
+    m_canvas->m_bNewPicture = true;
+    const int s = MyOptions::GetPieceSize();
+    m_canvas->m_rectPiece = wxRect(0, 0, s, MyOptions::GetPieceSize());
+    if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1)
+        return false;
+
+    const FitResult fit = FitPicture(picture.GetWidth(), picture.GetHeight(), s,
+                                     MyOptions::IsSquare(), OnScrMenuBtn->GetWidth(),
+                                     OnScrMenuBtn->GetHeight());
+
+    wxImage board = picture.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    FlattenAlpha(board);
+    board.Resize(wxSize(fit.nBoardW, fit.nBoardH), wxPoint(fit.nPlaceX, fit.nPlaceY), FILL_RED,
+                 FILL_GREEN, FILL_BLUE);
+    wxBitmap* pBoard = new wxBitmap(board);
+    if (!pBoard->IsOk())
+    {
+        delete pBoard;
+        return false;
+    }
+
+    MyCanvas* canvas = m_canvas;
+    canvas->m_rectPiece = wxRect(0, 0, fit.nPieceW, fit.nPieceH);
+    canvas->m_nCols = fit.nCols;
+    canvas->m_nBoardWidth = fit.nBoardW;
+    canvas->m_nRows = fit.nRows;
+    canvas->m_nBoardHeight = fit.nBoardH;
+    SetClientSize(fit.nBoardW, fit.nBoardH);
+
+    delete g_Bitmap;
+    g_Bitmap = pBoard;
+    delete o_Bitmap;
+    o_Bitmap = fit.nReducedW >= 1 && fit.nReducedH >= 1
+                   ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
+                   : new wxBitmap();
+
+    if (canvas->m_bNewPicture)
+    {
+        canvas->CreatePuzzleMap();
+        canvas->m_nViewState = 1;
+        canvas->m_nSeconds = 0;
+        canvas->m_bNewPicture = false;
+    }
+    return true;
+}

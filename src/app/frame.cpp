@@ -1,0 +1,139 @@
+// frame.cpp: the main window, its start-up, the About box and the original-picture view.
+#include "app/frame.h"
+
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "app/globals.h"
+#include "app/resources.h"
+#include "board/canvas.h"
+#include "settings/options.h"
+
+MyFrame* frame = nullptr;
+wxBitmap* g_Bitmap = nullptr;
+wxBitmap* o_Bitmap = nullptr;
+wxBitmap* OnScrMenuBtn = nullptr;
+
+bool IsPicture(const wxBitmap* bitmap)
+{
+    return bitmap && bitmap->IsOk();
+}
+
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_MENU(ID_QUIT, MyFrame::OnQuit)
+    EVT_MENU(ID_ABOUT, MyFrame::OnAbout)
+    EVT_MENU(ID_LOAD_FILE, MyFrame::OnLoadFile)
+    EVT_MENU(ID_PASTE, MyFrame::OnPaste)
+    EVT_MENU(ID_SAVE_FILE, MyFrame::OnSaveFile)
+    EVT_MENU(ID_OPTIONS, MyFrame::OnOptions)
+wxEND_EVENT_TABLE()
+
+MyFrame::MyFrame(wxFrame* parent, const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxFrame(parent, wxID_ANY, title, pos, size)
+{
+    m_canvas = nullptr;
+    SetIcons(ResourceIcons("frameIcon"));
+}
+
+MyFrame::~MyFrame()
+{
+    delete g_Bitmap;
+    g_Bitmap = nullptr;
+    delete o_Bitmap;
+    o_Bitmap = nullptr;
+}
+
+void BuildMainWindow()
+{
+    frame = new MyFrame(nullptr, "Puzzle", wxPoint(0, 0), wxSize(300, 300));
+    frame->CreateStatusBar(2);
+
+    wxMenu* fileMenu = new wxMenu;
+    fileMenu->Append(ID_LOAD_FILE, "&Load file", "Load file");
+    fileMenu->Append(ID_PASTE, "&Paste", "Load from clipboard");
+    fileMenu->Append(ID_SAVE_FILE, "&Save file", "Save file");
+    fileMenu->Append(ID_QUIT, "E&xit", "Quit program");
+    wxMenu* optionsMenu = new wxMenu;
+    optionsMenu->Append(ID_OPTIONS, "&Options", "Puzzle options");
+    wxMenu* helpMenu = new wxMenu;
+    helpMenu->Append(ID_ABOUT, "&About", "About Puzzle");
+
+    wxMenuBar* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, "&File");
+    menuBar->Append(optionsMenu, "&Options");
+    menuBar->Append(helpMenu, "&Help");
+    frame->SetMenuBar(menuBar);
+
+    // Reads the settings for the first time (the dwell times).
+    frame->m_canvas = new MyCanvas(frame, wxPoint(0, 0), wxSize(800, 640));
+    frame->Show(true);
+    OnScrMenuBtn = new wxBitmap(ResourceBitmap("FMBtn"));
+}
+
+void MyFrame::OnQuit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+wxString AboutText()
+{
+    return wxString()
+        << "This is traditional puzzle game with not traditional control.  Only\n"
+        << "graphic cursor is used in this game.  It can be mouse or any device\n"
+        << "that moves cursor.\n\n"
+        << "What to do?\n"
+        << "Original picture divided in to rectangle pieces and shuffled.  Your\n"
+        << "task is to put puzzle pieces in right places.\n\n"
+        << "How to play?\n"
+        << "Firs of all you must load an image to play  with.  Program supports\n"
+        << "a lot of image formats: (jpg, jpeg, gif, bmp, png, tif, tiff, wmf).\n"
+        << "When image is loaded it will be shown on  the  screen.  In top left\n"
+        << "corner is icon with eye. Move cursor on and out  of  this  icon  to\n"
+        << "start game. Remember that you can look in original picture and back\n"
+        << "to the game with moving on and out cursor to the top left piece.\n\n"
+        << "So you start  game.  When you move cursor,  current puzzle piece is\n"
+        << "marked  with  rectangle  surrounded  piece.  If  you  stay  in this\n"
+        << "rectangle  more  than  particular  time,  in the right or left side\n"
+        << "spring  out a clip button.  When you move cursor on this button and\n"
+        << "stay  on it,  after particular time this button will be pressed and\n"
+        << "puzzle  piece will be marked with black dashed rectangle.  Now when\n"
+        << "you  move  cursor to another puzzle piece and stay particular time,\n"
+        << "two  buttons  will  spring up. One button is to swap clipped puzzle\n"
+        << "piece with current and another button can clip current puzzle piece\n"
+        << "and release previous.\n\n"
+        << "You  can  change  some game options via Options menu. Ddon't forget\n"
+        << "reload image when puzzle options was changed.\n"
+        << "\nPuzzle: a picture puzzle played by resting the pointer, no click needed.\n"
+        << "Made by the Puzzle team, free to use and share.";
+}
+
+void MyFrame::OnAbout(wxCommandEvent&)
+{
+    wxMessageBox(AboutText(), "About Puzzle", wxOK, nullptr);
+}
+
+void MyFrame::MenuBitmap()
+{
+    wxClientDC dc(m_canvas);
+    m_canvas->PrepareDC(dc);
+    dc.Clear();
+    if (IsPicture(o_Bitmap))
+        dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
+    dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
+}
+
+void MyFrame::OnOptions(wxCommandEvent&)
+{
+    MyOptions* dialog = new MyOptions(this, ID_OPTIONS_DIALOG, "Puzzle Options",
+                                      wxDefaultPosition, wxSize(244, 257), wxDEFAULT_DIALOG_STYLE);
+    if (dialog->ShowModal() == wxID_OK)
+        UpdateConfig();
+    delete dialog;
+}
+
+void MyFrame::UpdateConfig()
+{
+    m_canvas->m_nSelectTime = MyOptions::GetSelectTime();
+    m_canvas->m_nPressTime = MyOptions::GetButtonTime();
+}

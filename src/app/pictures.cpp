@@ -1,0 +1,167 @@
+// pictures.cpp: where pictures come from: the start-up folder, a file, the clipboard; and saving.
+#include "app/frame.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filedlg.h>
+#include <wx/file.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/utils.h>
+
+#include "app/globals.h"
+#include "board/canvas.h"
+
+namespace
+{
+const char* const startupPatterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
+                                       "*.bmp", "*.tif",  "*.tiff"};
+
+// The first file of the working directory whose name matches pattern,
+// without regard to case; folders are not pictures.
+wxString FirstMatch(const wxString& pattern)
+{
+    wxDir dir(wxGetCwd());
+    if (!dir.IsOpened())
+        return wxString();
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+    {
+        if (wxMatchWild(pattern.Lower(), name.Lower(), false))
+            return name;
+    }
+    return wxString();
+}
+}
+
+void RegisterImageHandlers()
+{
+    wxImage::AddHandler(new wxBMPHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxTIFFHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+    wxImage::AddHandler(new wxPCXHandler);
+    wxImage::AddHandler(new wxPNMHandler);
+    wxImage::AddHandler(new wxXPMHandler);
+}
+
+void MyFrame::LoadDefaultImage()
+{
+    wxString name;
+    for (const char* pattern : startupPatterns)
+    {
+        name = FirstMatch(pattern);
+        if (!name.empty())
+            break;
+    }
+    if (name.empty())
+        return;
+    wxBusyCursor busy;
+    wxImage image;
+    if (!image.LoadFile(name, wxBITMAP_TYPE_ANY))
+        return;
+    if (!FitImage(image))
+        return;
+    SetTitle("Default image ");
+    m_canvas->Refresh(true, nullptr);
+}
+
+bool MyFrame::LoadPictureFile(const wxString& path)
+{
+    wxBusyCursor busy;
+    wxImage image;
+    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
+    {
+        wxLogError("Couldn't load image from '%s'.", path);
+        return false;
+    }
+    // A picture that cannot become a board picture leaves the game in play.
+    if (FitImage(image))
+    {
+        SetTitle("Puzzle from file " + path);
+        SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+    }
+    m_canvas->Refresh(true, nullptr);
+    return true;
+}
+
+void MyFrame::OnLoadFile(wxCommandEvent&)
+{
+    const wxString path = wxFileSelector(
+        "Open Image", wxEmptyString, wxEmptyString, wxEmptyString,
+        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf|Jpeg Files (*.jpg)|*.jpg|"
+        "Gif Files  (*.gif)|*.gif|Bmp Files  (*.bmp)|*.bmp|Png Files  (*.png)|*.png|"
+        "Tiff Files (*.tif)|*.tif;*.tiff|Wmf Files  (*.wmf)|*.wmf;*.emf|All Files  (*.*)|*.*||",
+        0, nullptr);
+    if (path.empty())
+        return;
+    LoadPictureFile(path);
+}
+
+bool MyFrame::PastePicture()
+{
+    wxBitmapDataObject data;
+    wxClipboard* clipboard = wxTheClipboard;
+    clipboard->Open();
+    const bool bGot = clipboard->GetData(data);
+    if (bGot)
+    {
+        wxBusyCursor busy;
+        const wxBitmap pasted = data.GetBitmap();
+        if (pasted.IsOk() && FitImage(pasted.ConvertToImage()))
+        {
+            SetTitle("Puzzle from the clipboard ");
+            SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+        }
+    }
+    else
+    {
+        wxLogMessage("No bitmap data in the clipboard");
+    }
+    clipboard->Close();
+    m_canvas->Refresh(true, nullptr);
+    return bGot;
+}
+
+void MyFrame::OnPaste(wxCommandEvent&)
+{
+    PastePicture();
+}
+
+bool MyFrame::SavePictureFile(const wxString& path)
+{
+    // Encoded in memory, then written beside the target and renamed over it
+    // only when complete: a failed save never costs the file that was there.
+    wxMemoryOutputStream png;
+    bool bSaved = IsPicture(g_Bitmap) &&
+                  g_Bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG);
+    if (bSaved)
+    {
+        wxLogNull quiet;
+        wxTempFile file;
+        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
+        bSaved = file.Open(path) &&
+                 file.Write(buffer->GetBufferStart(), buffer->GetBufferSize()) &&
+                 file.Commit();
+    }
+    if (!bSaved)
+        wxLogError("Couldn't save image to '%s'.", path);
+    return bSaved;
+}
+
+void MyFrame::OnSaveFile(wxCommandEvent&)
+{
+    if (!IsPicture(g_Bitmap))
+    {
+        wxLogMessage("There is no picture to save.");
+        return;
+    }
+    const wxString path = wxFileSelector("Save Image", wxEmptyString, wxEmptyString, "png",
+                                         "PNG files (*.png)|*.png", wxFD_SAVE, nullptr);
+    if (path.empty())
+        return;
+    SavePictureFile(path);
+}

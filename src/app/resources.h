@@ -1,0 +1,12 @@
+// resources.h: the program's own images, embedded in the executable and looked up by name.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/iconbndl.h>
+
+// "FMBtn" (the eye, 76x76), "OSTbar" (the button strip, 217x145) or
+// "frameIcon" (32x32). An unknown name is a programming error.
+wxBitmap ResourceBitmap(const wxString& name);
+
+// Every size of an icon resource ("frameIcon": 16x16 and 32x32).
+wxIconBundle ResourceIcons(const wxString& name);

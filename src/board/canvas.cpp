@@ -1,0 +1,61 @@
+// canvas.cpp: construction of the board window and its cell lookup.
+#include "board/canvas.h"
+
+#include <wx/bitmap.h>
+
+#include "app/resources.h"
+#include "core/geometry.h"
+#include "settings/options.h"
+
+wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
+    EVT_PAINT(MyCanvas::OnPaint)
+    EVT_MOTION(MyCanvas::OnMouseMove)
+    EVT_TIMER(wxID_ANY, MyCanvas::OnTimer)
+wxEND_EVENT_TABLE()
+
+MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+    : wxScrolledWindow(parent, wxID_ANY, pos, size, wxHSCROLL | wxVSCROLL, "panel"),
+      m_rectCurrent(0, 0, 0, 0),
+      m_rectClip(0, 0, 0, 0),
+      m_timerSelect(this, wxNewId()),
+      m_timerPress(this, wxNewId()),
+      m_timerClock(this, wxNewId())
+{
+    m_rectPiece = wxRect(0, 0, 0, 0);
+    m_rectBar = wxRect(0, 0, 0, 0);
+    m_rectBarSrc = wxRect(0, 0, 0, 0);
+    m_ptLast = wxPoint(0, 0);
+    m_nSelectTime = MyOptions::GetSelectTime();
+    m_nPressTime = MyOptions::GetButtonTime();
+    m_bBarShown = false;
+    m_bClipped = false;
+    m_pBarBitmap = new wxBitmap(ResourceBitmap("OSTbar"));
+    m_nBarSide = 0;
+    m_nBarFirst = -1;
+    m_nHotButton = -1;
+    m_nDrawnButton = -1;
+    m_nButtonAction[0] = ACTION_SWAP;
+    m_nButtonAction[1] = ACTION_CLIP;
+    m_nButtonAction[2] = ACTION_SWAP;
+    m_nButtonAction[3] = ACTION_CLIP;
+}
+
+MyCanvas::~MyCanvas()
+{
+    if (m_pBarBitmap)
+    {
+        delete m_pBarBitmap;
+        m_pBarBitmap = nullptr;
+    }
+}
+
+wxRect MyCanvas::GetSquareFromPoint(wxPoint pt)
+{
+    return CellFromPoint(pt, m_rectPiece.width, m_rectPiece.height);
+}
+
+bool MyCanvas::IsBoardCell(const wxRect& cell) const
+{
+    return cell.width == m_rectPiece.width && cell.height == m_rectPiece.height &&
+           CellOnBoard(cell, m_nCols, m_nRows);
+}

@@ -1,0 +1,91 @@
+// canvas.h: MyCanvas, the board window: game state, drawing, moves and dwell play.
+#pragma once
+
+#include <vector>
+#include <wx/pen.h>
+#include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+class wxBitmap;
+
+class MyCanvas : public wxScrolledWindow
+{
+public:
+    MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size);
+    virtual ~MyCanvas();
+
+    // The board's one cell lookup; not limited to the board.
+    wxRect GetSquareFromPoint(wxPoint pt);
+
+    // Drawing (board/drawing.cpp).
+    void OnPaint(wxPaintEvent& event);
+    void RectMark(const wxPen& pen, wxRect cell);
+    void RectRestore(wxRect cell, bool mark);
+    void RectShow(wxRect from, wxRect to);
+
+    // Moves (board/moves.cpp, board/shuffle.cpp).
+    void CreatePuzzleMap();
+    void MarkSet(wxPoint pt);
+    void RectSwap(bool mark);
+    int CheckForWin();
+
+    // Dwell play (dwell/).
+    void OnMouseMove(wxMouseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    bool IsSameRect(wxPoint pt, wxRect current, wxRect cell);
+    bool FButton(int& state, wxRect cell, wxPoint origin);
+    int ToolbarCreate(wxRect cell, bool show);
+    void ToolbarDrawBar(bool show);
+    void ToolbarDrawButton(int column, bool highlight);
+    int ToolbarButton(wxPoint pt, bool highlight);
+
+    // True when cell is one whole cell of the board in play.
+    bool IsBoardCell(const wxRect& cell) const;
+    int GetCellCount() const { return m_nCols * m_nRows; }
+
+    wxRect m_rectCurrent;
+    wxRect m_rectClip;
+    wxTimer m_timerSelect;
+    wxTimer m_timerPress;
+    wxTimer m_timerClock;
+    bool m_bSelectPending = false;
+    bool m_bPressPending = false;
+    bool m_bClockRunning = false;
+    int m_nSelectTime;
+    int m_nPressTime;
+    int m_nBoardWidth = 0;
+    int m_nBoardHeight = 0;
+    bool m_bNewPicture = false;
+    int m_nViewState = 0;
+    // Sized to the board in play: the piece of each cell, solved when m_Map[k] == k.
+    std::vector<int> m_Map;
+    int m_nCols = 0;
+    int m_nRows = 0;
+    wxRect m_rectPiece;
+    int m_nWrong = 0;
+    int m_nSeconds = 0;
+    bool m_bBarShown;
+    bool m_bClipped;
+    wxBitmap* m_pBarBitmap;
+    int m_nButtonAction[4];
+    wxRect m_rectBar;
+    wxRect m_rectBarSrc;
+    wxPoint m_ptLast;
+    int m_nBarSide;
+    int m_nBarFirst;
+    int m_nHotButton;
+    int m_nDrawnButton;
+
+private:
+    // Copies the part src of bitmap onto the board at dest (no mask).
+    void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Action codes of the strip columns.
+enum
+{
+    ACTION_CLIP = 2,
+    ACTION_SWAP = 3
+};

@@ -1,0 +1,17 @@
+// eye.h: the eye-button gesture on the top-left cell, as a small bit set.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+// Bits of the view state.
+enum
+{
+    VIEW_ORIGINAL = 1,  // the original picture is selected
+    VIEW_SWITCHED = 2,  // this visit has already switched the selection
+    VIEW_UNUSED = 4,
+    VIEW_VISIT = 8      // the pointer was on the eye cell at the latest motion
+};
+
+// Updates state for a pointer over cell; true when cell is the eye cell
+// (its corner at origin). One switch per visit however many events it has.
+bool EyeGesture(int& state, const wxRect& cell, const wxPoint& origin);

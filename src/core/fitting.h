@@ -1,0 +1,21 @@
+// fitting.h: the arithmetic that turns a picture's size into a board of whole pieces.
+#pragma once
+
+const int BOARD_MAX_WIDTH = 960;
+const int BOARD_MAX_HEIGHT = 640;
+
+struct FitResult
+{
+    int nPieceW, nPieceH; // one piece
+    int nMaxW, nMaxH;     // widest and tallest whole-piece board
+    int nScaledW, nScaledH; // the picture after scaling
+    int nCols, nRows;
+    int nBoardW, nBoardH;
+    int nPlaceX, nPlaceY; // top-left corner of the scaled picture on the board
+    int nReducedW, nReducedH; // reduced copy; below 1 on an axis means none
+};
+
+// Fits a picture of w x h pixels (both at least 1) to the board, with pieces
+// of nPieceSize (40..640) on their shorter side, square or in the picture's
+// proportions, and an eye icon of eyeW x eyeH for the reduced copy.
+FitResult FitPicture(int w, int h, int nPieceSize, bool bSquare, int eyeW, int eyeH);

@@ -1,0 +1,31 @@
+// settings_value.cpp: settings text to number.
+#include "core/settings_value.h"
+
+#include <cctype>
+#include <climits>
+
+long SettingNumber(const wxString& text)
+{
+    const wxScopedCharBuffer buf = text.utf8_str();
+    const char* p = buf.data();
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool bNegative = false;
+    if (*p == '+' || *p == '-')
+        bNegative = *p++ == '-';
+    long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        const int d = *p - '0';
+        if (n > (LONG_MAX - d) / 10)
+            return bNegative ? LONG_MIN : LONG_MAX;
+        n = n * 10 + d;
+    }
+    return bNegative ? -n : n;
+}
+
+int SettingValue(const wxString& text, int lo, int hi, int fallback)
+{
+    const long n = SettingNumber(text);
+    return n < lo || n > hi ? fallback : static_cast<int>(n);
+}

@@ -1,0 +1,11 @@
+// settings_value.h: turning a stored settings text into the number the game uses.
+#pragma once
+
+#include <wx/string.h>
+
+// The C library's atoi reading (leading blanks, optional sign, leading
+// digits; 0 when there are none), saturated instead of overflowing.
+long SettingNumber(const wxString& text);
+
+// The number of text when it lies within lo..hi, else fallback.
+int SettingValue(const wxString& text, int lo, int hi, int fallback);

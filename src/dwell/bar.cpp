@@ -1,0 +1,87 @@
+// bar.cpp: the pop-up button bar, drawn straight onto the board beside a cell.
+#include "board/canvas.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+
+#include "app/globals.h"
+#include "core/bar.h"
+
+namespace
+{
+// The bar never shows past the picture: the window may be larger than the
+// board, and only the picture can be drawn back over it.
+void ClipToPicture(wxDC& dc)
+{
+    if (IsPicture(g_Bitmap))
+        dc.SetClippingRegion(0, 0, g_Bitmap->GetWidth(), g_Bitmap->GetHeight());
+}
+}
+
+int MyCanvas::ToolbarCreate(wxRect cell, bool)
+{
+    const int nBoardWidth = IsPicture(g_Bitmap) ? g_Bitmap->GetWidth() : 0;
+    const BarLayout bar = PlaceBar(cell, nBoardWidth, m_bClipped);
+    m_nBarSide = bar.nSide;
+    m_nBarFirst = bar.nFirst;
+    m_rectBarSrc = bar.rectSrc;
+    m_rectBar = bar.rectBar;
+    if (IsPicture(g_Bitmap))
+        ToolbarDrawBar(true);
+    return m_nBarSide;
+}
+
+void MyCanvas::ToolbarDrawBar(bool show)
+{
+    wxClientDC dc(this);
+    PrepareDC(dc);
+    ClipToPicture(dc);
+    if (show)
+    {
+        DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft());
+        return;
+    }
+    if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
+        DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft());
+    m_rectBar = wxRect(0, 0, 0, 0);
+    m_rectBarSrc = wxRect(0, 0, 0, 0);
+    m_nBarSide = BAR_NONE;
+}
+
+void MyCanvas::ToolbarDrawButton(int column, bool highlight)
+{
+    if (!highlight || column < 0)
+        return;
+    wxClientDC dc(this);
+    PrepareDC(dc);
+    ClipToPicture(dc);
+    const int nWidth = m_bClipped ? 2 * BAR_BUTTON : BAR_BUTTON;
+    DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
+             m_rectBar.GetTopLeft());
+    DrawPart(dc, *m_pBarBitmap,
+             wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
+             wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+}
+
+int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
+{
+    if (!m_bBarShown)
+        return -1;
+    const int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt);
+    if (column >= 0)
+    {
+        m_nHotButton = column;
+        if (column != m_nDrawnButton)
+        {
+            ToolbarDrawButton(column, highlight);
+            m_nDrawnButton = column;
+        }
+        return column;
+    }
+    if (m_nDrawnButton != -1)
+    {
+        ToolbarDrawBar(false);
+        m_nDrawnButton = -1;
+    }
+    return -1;
+}
