@@ -1,0 +1,174 @@
+// harness.cpp: test main for the window tests, and the GuiTest fixture.
+#include "harness.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "board/canvas.h"
+#include "settings/options.h"
+
+namespace
+{
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+// Messages of the program go to stderr, never to a modal box that would wait
+// for a click nobody makes.
+class StderrLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
+    {
+        fprintf(stderr, "log: %s\n", static_cast<const char*>(msg.utf8_str()));
+    }
+};
+}
+
+void Pump(int ms)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + ms;
+    do
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    } while (wxGetLocalTimeMillis() < end);
+}
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+    while (!pred())
+    {
+        if (wxGetLocalTimeMillis() > end)
+            return pred();
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
+wxImage GrabWindow(wxWindow* window)
+{
+    wxTheApp->Yield(true);
+    GdkWindow* gdkWindow = window->GTKGetDrawingWindow();
+    if (!gdkWindow)
+        gdkWindow = gtk_widget_get_window(window->GetHandle());
+    gdk_display_sync(gdk_display_get_default());
+    const wxSize size = window->GetClientSize();
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, size.x, size.y);
+    wxImage image(size.x, size.y);
+    if (!pixbuf)
+        return image;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* src = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+        {
+            const guchar* p = src + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+wxImage PatternImage(int w, int h)
+{
+    wxImage image(w, h);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            *p++ = static_cast<unsigned char>(x * 255 / (w > 1 ? w - 1 : 1));
+            *p++ = static_cast<unsigned char>(y * 255 / (h > 1 ? h - 1 : 1));
+            *p++ = static_cast<unsigned char>((x * 7 + y * 13) % 256);
+        }
+    return image;
+}
+
+void GuiTest::SetUp()
+{
+    oldDir = wxGetCwd();
+    dir = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/puzzle-test");
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxMkdir(dir));
+    ASSERT_TRUE(wxSetWorkingDirectory(dir));
+    MyOptions::m_strPieceSize.clear();
+    MyOptions::m_strSelect.clear();
+    MyOptions::m_strButton.clear();
+    MyOptions::m_bUseSquare = true;
+    if (buildWindow)
+        Build();
+}
+
+void GuiTest::Build()
+{
+    BuildMainWindow();
+    WaitFor([] { return frame->IsShownOnScreen(); });
+    Pump(50);
+}
+
+void GuiTest::TearDown()
+{
+    if (frame)
+    {
+        frame->Destroy();
+        Pump(20);
+        frame = nullptr;
+    }
+    delete OnScrMenuBtn;
+    OnScrMenuBtn = nullptr;
+    wxSetWorkingDirectory(oldDir);
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+void GuiTest::WriteSettings(const wxString& text)
+{
+    wxFFile file("Puzzle.ini", "w");
+    file.Write(text);
+}
+
+void GuiTest::FitPicture(const wxImage& image)
+{
+    delete g_Bitmap;
+    g_Bitmap = new wxBitmap(image);
+    frame->ProperBitmap();
+    frame->m_canvas->Refresh(true, nullptr);
+    Pump(50);
+}
+
+MyCanvas* GuiTest::Canvas()
+{
+    return frame->m_canvas;
+}
+
+int main(int argc, char** argv)
+{
+    setenv("GDK_BACKEND", "x11", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new StderrLog);
+    RegisterImageHandlers();
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return result;
+}

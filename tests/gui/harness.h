@@ -1,0 +1,46 @@
+// harness.h: the real main window under a virtual X server, event pumping and pixel read-back.
+#pragma once
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+class MyCanvas;
+class wxWindow;
+
+// Handles events for about ms milliseconds (timers included).
+void Pump(int ms);
+
+// Handles events until pred holds or timeoutMs passes; returns pred().
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// What the window shows now, read back from the X server (client area).
+wxImage GrabWindow(wxWindow* window);
+
+// A picture whose every pixel differs from its neighbours' in a known way,
+// so that each piece of a fitted board is told apart by its pixels.
+wxImage PatternImage(int w, int h);
+
+// A fresh working folder with the program's settings reset, and the main
+// window built as at start-up; everything is torn down after the test.
+class GuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes Puzzle.ini in the working folder (before the window is built
+    // when called from a fixture's constructor-time hook).
+    static void WriteSettings(const wxString& text);
+    // Builds the main window; SetUp calls it unless buildWindow is false.
+    void Build();
+    // Fits image as a new picture, as loading a file does.
+    void FitPicture(const wxImage& image);
+
+    MyCanvas* Canvas();
+
+    bool buildWindow = true;
+    wxString dir;
+    wxString oldDir;
+};
