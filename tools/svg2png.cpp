@@ -5,9 +5,9 @@
 #include <wx/wx.h>
 #include <wx/bmpbndl.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 // A GUI app because wxBitmap on GTK needs the toolkit initialised.
 // The work happens in OnRun so its result becomes the exit status
@@ -16,7 +16,12 @@ class Svg2PngApp : public wxApp
 {
 public:
     // Skip wxApp's command line parser: it rejects our positional arguments.
-    bool OnInit() override { return true; }
+    // wx errors go to stderr; the GUI default would block on a dialog.
+    bool OnInit() override
+    {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        return true;
+    }
 
     int OnRun() override { return Convert(); }
 

@@ -99,10 +99,9 @@ MyOptions::MyOptions(wxWindow* parent, int id, const wxString& title, const wxPo
                         static_cast<wxWindow*>(pSelectUnit), static_cast<wxWindow*>(pPressLabel),
                         static_cast<wxWindow*>(pPressUnit)})
         w->SetMinSize(wxDefaultSize);
-    const int nDigitWidth = GetTextExtent("00000").x + 24;
-    m_pPieceSizeEdit->SetMinSize(wxSize(nDigitWidth, -1));
-    m_pSelectEdit->SetMinSize(wxSize(nDigitWidth, -1));
-    m_pButtonEdit->SetMinSize(wxSize(nDigitWidth, -1));
+    for (wxWindow* w : {static_cast<wxWindow*>(m_pPieceSizeEdit),
+                        static_cast<wxWindow*>(m_pSelectEdit), static_cast<wxWindow*>(m_pButtonEdit)})
+        w->SetMinSize(wxDefaultSize);
 
     wxStaticBoxSizer* pPieceSizer = new wxStaticBoxSizer(pPieceBox, wxVERTICAL);
     wxBoxSizer* pPieceRow = new wxBoxSizer(wxHORIZONTAL);

@@ -36,6 +36,14 @@ protected:
         fprintf(stderr, "log: %s\n", static_cast<const char*>(msg.utf8_str()));
     }
 };
+
+// A failed assertion fails the test instead of opening a dialog nobody closes.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE() << "wx assertion failed at " << file << ":" << line << " in " << func << ": "
+                  << cond << " " << msg;
+}
 }
 
 void Pump(int ms)
@@ -165,6 +173,7 @@ int main(int argc, char** argv)
         return 2;
     wxTheApp->CallOnInit();
     delete wxLog::SetActiveTarget(new StderrLog);
+    wxSetAssertHandler(FailOnAssert);
     RegisterImageHandlers();
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);

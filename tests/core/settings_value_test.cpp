@@ -1,0 +1,36 @@
+// settings_value_test.cpp: settings texts read the way atoi reads them, and range checks.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/settings_value.h"
+
+TEST(SettingNumber, ReadsLikeAtoi)
+{
+    struct Case { const char* text; long value; } cases[] = {
+        {"0080", 80}, {" 12", 12}, {"\t7", 7}, {"120px", 120}, {"abc", 0}, {"", 0},
+        {"-5", -5},   {"+7", 7},   {"\"80\"", 0}, {"- 5", 0}, {"2000", 2000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SettingNumber, HugeNumbersSaturate)
+{
+    EXPECT_EQ(SettingNumber("99999999999999999999"), LONG_MAX);
+    EXPECT_EQ(SettingNumber("-99999999999999999999"), LONG_MIN);
+    EXPECT_EQ(SettingNumber("9223372036854775807"), LONG_MAX);
+}
+
+TEST(SettingValue, OutsideTheRangeGivesTheFallback)
+{
+    struct Case { const char* text; int value; } cases[] = {
+        {"39", 80},  {"40", 40},   {"640", 640}, {"641", 80},
+        {"", 80},    {"abc", 80},  {"120px", 120},
+        {"99999999999999999999", 80}, {"-99999999999999999999", 80},
+        // Past the range of int, not to be cut down into it.
+        {"4294967336", 80},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingValue(c.text, 40, 640, 80), c.value) << '"' << c.text << '"';
+}

@@ -1,0 +1,148 @@
+// fitting_test.cpp: a new picture fitted for real into the board, the window and the shuffle.
+#include "harness.h"
+
+#include <algorithm>
+#include <numeric>
+#include <ostream>
+#include <vector>
+#include <wx/bitmap.h>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "board/canvas.h"
+#include "core/geometry.h"
+
+namespace
+{
+struct FitCase
+{
+    const char* name;
+    const char* settings; // Puzzle.ini as found at start-up
+    wxSize picture;
+    wxSize piece;
+    int cols, rows;
+    wxSize scaled;
+    wxPoint place;
+    wxSize reduced; // empty: no reduced copy
+};
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FitCase FIT_CASES[] = {
+    {"Landscape", "Piece_Size=80\nUse_Square=1\n", {1024, 768}, {80, 80}, 11, 8, {840, 630},
+     {20, 5}, {688, 478}},
+    {"LandscapeInItsProportions", "Piece_Size=80\nUse_Square=0\n", {1024, 768}, {106, 80}, 8, 8,
+     {840, 630}, {4, 5}, {688, 478}},
+    {"BigPieces", "Piece_Size=100\nUse_Square=1\n", {800, 600}, {100, 100}, 8, 6, {786, 590},
+     {7, 5}, {634, 438}},
+    {"LongAndNarrow", "Piece_Size=80\nUse_Square=1\n", {2000, 100}, {80, 80}, 12, 1, {950, 47},
+     {5, 16}, {0, 0}},
+};
+
+const wxColour FILL(234, 234, 238);
+
+wxColour Pixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
+{
+    const wxImage pa = a.GetSubImage(ra);
+    const wxImage pb = b.GetSubImage(rb);
+    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
+           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
+                      pb.GetData());
+}
+
+class FittingTest : public GuiTest, public ::testing::WithParamInterface<FitCase>
+{
+protected:
+    FittingTest() { buildWindow = false; }
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteSettings(GetParam().settings);
+        Build();
+    }
+};
+}
+
+TEST_P(FittingTest, CentresTheScaledPictureOnABoardOfWholePiecesAndShufflesIt)
+{
+    const FitCase& c = GetParam();
+    MyCanvas* canvas = Canvas();
+    // A game under way before the new picture.
+    canvas->m_nViewState = 0;
+    canvas->m_nSeconds = 99;
+    const wxImage picture = PatternImage(c.picture.x, c.picture.y);
+    FitPicture(picture);
+
+    const wxSize board(c.piece.x * c.cols, c.piece.y * c.rows);
+    ASSERT_TRUE(IsPicture(g_Bitmap));
+    ASSERT_EQ(g_Bitmap->GetSize(), board);
+    EXPECT_EQ(canvas->m_rectPiece, wxRect(wxPoint(0, 0), c.piece));
+    ASSERT_EQ(canvas->m_nCols, c.cols);
+    ASSERT_EQ(canvas->m_nRows, c.rows);
+    EXPECT_EQ(canvas->m_nBoardWidth, board.x);
+    EXPECT_EQ(canvas->m_nBoardHeight, board.y);
+    EXPECT_TRUE(WaitFor([&] { return frame->GetClientSize() == board; }))
+        << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
+    EXPECT_TRUE(WaitFor([&] { return canvas->GetClientSize() == board; }));
+    EXPECT_EQ(canvas->m_nViewState, 1);
+    EXPECT_EQ(canvas->m_nSeconds, 0);
+    EXPECT_FALSE(canvas->m_bNewPicture);
+
+    // The shuffle only permutes pieces, and never the eye's.
+    const int cells = c.cols * c.rows;
+    ASSERT_EQ(static_cast<int>(canvas->m_Map.size()), cells);
+    std::vector<int> sorted = canvas->m_Map;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> identity(cells);
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(sorted, identity);
+    EXPECT_EQ(canvas->m_Map[0], 0);
+
+    // The unshuffled board, made independently: fill, then the scaled picture.
+    const wxImage scaled = picture.Scale(c.scaled.x, c.scaled.y, wxIMAGE_QUALITY_NORMAL);
+    wxImage expected(board.x, board.y);
+    expected.SetRGB(wxRect(wxPoint(0, 0), board), FILL.Red(), FILL.Green(), FILL.Blue());
+    expected.Paste(scaled, c.place.x, c.place.y);
+
+    // Cell k holds piece m_Map[k] of that board, pixel for pixel.
+    const wxImage fitted = g_Bitmap->ConvertToImage();
+    for (int k = 0; k < cells; ++k)
+        EXPECT_TRUE(SamePixels(fitted, CellRect(k, c.cols, c.piece.x, c.piece.y), expected,
+                               CellRect(canvas->m_Map[k], c.cols, c.piece.x, c.piece.y)))
+            << "cell " << k << " piece " << canvas->m_Map[k];
+
+    // The top-left cell is never moved: the placement corner and its fill show there.
+    EXPECT_EQ(Pixel(fitted, 0, 0), FILL);
+    EXPECT_EQ(Pixel(fitted, c.place.x, c.place.y), Pixel(scaled, 0, 0));
+    EXPECT_EQ(Pixel(fitted, c.place.x - 1, c.place.y), FILL);
+    EXPECT_EQ(Pixel(fitted, c.place.x, c.place.y - 1), FILL);
+
+    if (c.reduced.x > 0)
+    {
+        ASSERT_TRUE(IsPicture(o_Bitmap));
+        EXPECT_EQ(o_Bitmap->GetSize(), c.reduced);
+        const wxImage reduced = expected.Scale(c.reduced.x, c.reduced.y, wxIMAGE_QUALITY_NORMAL);
+        const wxRect all(wxPoint(0, 0), c.reduced);
+        EXPECT_TRUE(SamePixels(o_Bitmap->ConvertToImage(), all, reduced, all));
+    }
+    else
+    {
+        ASSERT_TRUE(o_Bitmap);
+        EXPECT_FALSE(o_Bitmap->IsOk());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FittingTest, ::testing::ValuesIn(FIT_CASES),
+                         [](const ::testing::TestParamInfo<FitCase>& info)
+                         { return std::string(info.param.name); });
