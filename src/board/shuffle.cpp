@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/utils.h>
 
+#include "core/game.h"
 #include "core/geometry.h"
 #include "core/shuffle.h"
 
@@ -19,6 +20,7 @@ void MyCanvas::CreatePuzzleMap()
     m_bClipped = false;
     m_Map.assign(GetCellCount(), 0);
     std::iota(m_Map.begin(), m_Map.end(), 0);
+    m_nWrong = 0;
     if (GetCellCount() < 2)
         return;
     for (const ShuffleStep& step : ShuffleSteps(m_nCols, m_nRows, s))
@@ -29,4 +31,6 @@ void MyCanvas::CreatePuzzleMap()
         RectSwap(false);
         wxMilliSleep(20);
     }
+    // The running text counts the new game's pieces from the start.
+    m_nWrong = CountWrong(m_Map, GetCellCount());
 }
