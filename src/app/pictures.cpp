@@ -12,6 +12,7 @@
 
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "core/picture_size.h"
 
 namespace
 {
@@ -33,6 +34,26 @@ wxString FirstMatch(const wxString& pattern)
             return name;
     }
     return wxString();
+}
+
+// Loads a picture file by its content. Pictures whose header claims more
+// pixels than can be handled are refused before decoding.
+bool LoadImage(wxImage& image, const wxString& path)
+{
+    wxFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(path))
+            return false;
+    }
+    unsigned char head[256 * 1024];
+    const ssize_t n = file.Read(head, sizeof head);
+    long long w = 0, h = 0;
+    if (n > 0 && PictureSizeFromHeader(head, static_cast<size_t>(n), w, h) &&
+        !IsPictureSizeAllowed(w, h))
+        return false;
+    return image.LoadFile(path, wxBITMAP_TYPE_ANY) &&
+           IsPictureSizeAllowed(image.GetWidth(), image.GetHeight());
 }
 }
 
@@ -61,7 +82,7 @@ void MyFrame::LoadDefaultImage()
         return;
     wxBusyCursor busy;
     wxImage image;
-    if (!image.LoadFile(name, wxBITMAP_TYPE_ANY))
+    if (!LoadImage(image, name))
         return;
     if (!FitImage(image))
         return;
@@ -73,7 +94,7 @@ bool MyFrame::LoadPictureFile(const wxString& path)
 {
     wxBusyCursor busy;
     wxImage image;
-    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
+    if (!LoadImage(image, path))
     {
         wxLogError("Couldn't load image from '%s'.", path);
         return false;
@@ -111,7 +132,8 @@ bool MyFrame::PastePicture()
     {
         wxBusyCursor busy;
         const wxBitmap pasted = data.GetBitmap();
-        if (pasted.IsOk() && FitImage(pasted.ConvertToImage()))
+        if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
+            FitImage(pasted.ConvertToImage()))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
@@ -143,9 +165,14 @@ bool MyFrame::SavePictureFile(const wxString& path)
         wxLogNull quiet;
         wxTempFile file;
         const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        bSaved = file.Open(path) &&
-                 file.Write(buffer->GetBufferStart(), buffer->GetBufferSize()) &&
-                 file.Commit();
+        bSaved = file.Open(path);
+        if (bSaved && !(file.Write(buffer->GetBufferStart(), png.GetLength()) &&
+                        file.Commit()))
+        {
+            // A failed commit closes the temporary file but leaves it beside the target.
+            file.Discard();
+            bSaved = false;
+        }
     }
     if (!bSaved)
         wxLogError("Couldn't save image to '%s'.", path);

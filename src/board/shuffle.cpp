@@ -29,7 +29,7 @@ void MyCanvas::CreatePuzzleMap()
         m_rectClip = CellRect(step.nSource, m_nCols, w, h);
         m_rectCurrent = CellRect(step.nTarget, m_nCols, w, h);
         RectSwap(false);
-        wxMilliSleep(20);
+        wxMilliSleep(m_nShufflePauseMs);
     }
     // The running text counts the new game's pieces from the start.
     m_nWrong = CountWrong(m_Map, GetCellCount());
