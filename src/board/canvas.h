@@ -75,10 +75,16 @@ public:
     int m_nBarFirst;
     int m_nHotButton;
     int m_nDrawnButton;
+    // Pause after each shuffle step, so the shuffle plays out on screen;
+    // tools that fit thousands of boards set it to 0.
+    int m_nShufflePauseMs = 20;
 
 private:
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
+    // RectMark and RectRestore on a window DC the caller already holds.
+    void MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell);
+    void RestoreOn(wxDC& dc, const wxRect& cell, bool mark);
 
     wxDECLARE_EVENT_TABLE();
 };
