@@ -131,7 +131,6 @@ MyOptions::MyOptions(wxWindow* parent, int id, const wxString& title, const wxPo
     pTop->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 12);
     SetSizer(pTop);
     // Never smaller than the classic 244x257, never clipping a control.
-    SetMinClientSize(wxSize(0, 0));
     const wxSize best = pTop->ComputeFittingClientSize(this);
     SetClientSize(wxSize(std::max(best.x, GetClientSize().x), std::max(best.y, GetClientSize().y)));
     Layout();
@@ -156,8 +155,8 @@ bool MyOptions::DoOK()
     m_strRefusal = refusal;
     if (m_pRefusalText)
     {
+        // Grow the dialog when the message needs it.
         m_pRefusalText->SetLabel(refusal);
-        Layout();
         GetSizer()->SetSizeHints(this);
     }
     if (!refusal.empty())

@@ -203,5 +203,23 @@ TEST_F(OptionsTest, EveryControlIsShownWholeInsideTheDialog)
         EXPECT_GE(r.width, std::min(best.x, client.width)) << child->GetLabel();
     }
     GrabWindow(dialog).SaveFile(wxFileName::GetTempDir() + "/puzzle-options.png", wxBITMAP_TYPE_PNG);
+
+    // A refusal is said inside the dialog, whole and readable.
+    Fill(dialog, "10", "2000", "2000");
+    ASSERT_FALSE(dialog->DoOK());
+    Pump(50);
+    const wxRect grown(dialog->GetClientSize());
+    bool bShown = false;
+    for (wxWindow* child : dialog->GetChildren())
+    {
+        if (child->GetLabel() != dialog->GetRefusal())
+            continue;
+        bShown = child->IsShown();
+        EXPECT_TRUE(grown.Contains(child->GetRect()));
+        EXPECT_GE(child->GetSize().x, child->GetBestSize().x);
+    }
+    EXPECT_TRUE(bShown);
+    GrabWindow(dialog).SaveFile(wxFileName::GetTempDir() + "/puzzle-options-refused.png",
+                                wxBITMAP_TYPE_PNG);
     dialog->Destroy();
 }
