@@ -1,6 +1,8 @@
 // bar.cpp: placement and hit test of the button bar.
 #include "core/bar.h"
 
+#include <algorithm>
+
 BarLayout PlaceBar(const wxRect& cell, int nBoardWidth, bool bClipped)
 {
     BarLayout bar;
@@ -26,6 +28,11 @@ BarLayout PlaceBar(const wxRect& cell, int nBoardWidth, bool bClipped)
         bar.rectBar.x = cell.x - bar.rectSrc.width;
     }
     bar.rectBar.width = bar.rectSrc.width;
+    // A bar at x 0 or less can never be pressed, which would leave a board one
+    // or two narrow columns wide unwinnable: such a bar moves right, over the
+    // board, as far as needed and no further.
+    if (bar.rectBar.x <= 0)
+        bar.rectBar.x = std::max(1, std::min(cell.x + cell.width, nBoardWidth - bar.rectBar.width));
     return bar;
 }
 

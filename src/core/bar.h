@@ -23,7 +23,8 @@ struct BarLayout
 };
 
 // The bar beside cell on a board nBoardWidth pixels wide: to the right when
-// more than two buttons' width of board remains there, else to the left.
+// more than two buttons' width of board remains there, else to the left;
+// never at x 0 or less, where no button could be pressed.
 BarLayout PlaceBar(const wxRect& cell, int nBoardWidth, bool bClipped);
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's

@@ -56,23 +56,41 @@ TEST(BarColumnAt, TwoButtonBarAnswersInsideItsStrictBounds)
 
 TEST(BarColumnAt, BarAtTheLeftEdgeOrEmptyReportsNothing)
 {
-    // Left of a cell at 72 a clip button starts at 0; left of one at 80 a
-    // two-button bar starts at -64.
-    const BarLayout atZero = PlaceBar(wxRect(72, 0, 80, 80), 152, false);
-    const BarLayout beyond = PlaceBar(wxRect(80, 0, 80, 80), 160, true);
-    ASSERT_EQ(atZero.rectBar.x, 0);
-    ASSERT_EQ(beyond.rectBar.x, -64);
+    const wxRect atZero(0, 0, 72, 72);
+    const wxRect beyond(-64, 0, 144, 72);
     const wxRect empties[] = {wxRect(0, 0, 0, 0), wxRect(100, 100, 0, 0)};
     for (int x = -80; x < 200; ++x)
         for (int y = -1; y < 120; ++y)
         {
             const wxPoint pt(x, y);
-            ASSERT_EQ(BarColumnAt(atZero.rectBar, atZero.nSide, false, pt), -1) << x << "," << y;
-            ASSERT_EQ(BarColumnAt(beyond.rectBar, beyond.nSide, true, pt), -1) << x << "," << y;
+            ASSERT_EQ(BarColumnAt(atZero, BAR_LEFT, false, pt), -1) << x << "," << y;
+            ASSERT_EQ(BarColumnAt(beyond, BAR_LEFT, true, pt), -1) << x << "," << y;
             for (const wxRect& empty : empties)
                 for (int side : {BAR_RIGHT, BAR_LEFT})
                     ASSERT_EQ(BarColumnAt(empty, side, true, pt), -1) << x << "," << y;
         }
+}
+
+TEST(PlaceBar, ABarThatCouldNotBePressedMovesOverTheBoard)
+{
+    // Narrow boards leave no room on either side: the left placement would
+    // start at x 0 or less, where no button answers.
+    struct Case { wxRect cell; int nBoardWidth; bool clipped; int x; } cases[] = {
+        {wxRect(0, 80, 80, 80), 80, false, 8},     // one column
+        {wxRect(0, 80, 80, 80), 80, true, 1},      // one column, two buttons
+        {wxRect(80, 0, 80, 80), 160, true, 16},    // two columns
+        {wxRect(0, 80, 80, 80), 160, false, 80},   // first column: beside it after all
+        {wxRect(72, 0, 80, 80), 152, false, 80},   // would touch x 0: over the cell
+        {wxRect(80, 0, 80, 80), 160, false, 8},    // room enough: unchanged
+    };
+    for (const Case& c : cases)
+    {
+        const BarLayout bar = PlaceBar(c.cell, c.nBoardWidth, c.clipped);
+        EXPECT_EQ(bar.nSide, BAR_LEFT);
+        EXPECT_EQ(bar.rectBar.x, c.x) << c.cell.x << " on " << c.nBoardWidth;
+        const wxPoint inFirst(bar.rectBar.x + 36, bar.rectBar.y + 36);
+        EXPECT_EQ(BarColumnAt(bar.rectBar, bar.nSide, c.clipped, inFirst), 1);
+    }
 }
 
 // Whatever PlaceBar builds, the column under a point is its button's offset
@@ -90,8 +108,8 @@ TEST(BarColumnAt, ColumnIsOffsetPlusFirstForEveryPlacedBar)
                 for (int x = bar.rectBar.x - 1; x <= bar.rectBar.GetRight() + 1; ++x)
                     for (int y : {bar.rectBar.y + 1, bar.rectBar.y + 36, bar.rectBar.y + 71})
                     {
-                        const bool inside = x > bar.rectBar.x && x <= bar.rectBar.GetRight() &&
-                                            bar.rectBar.x > 0;
+                        ASSERT_GT(bar.rectBar.x, 0);
+                        const bool inside = x > bar.rectBar.x && x <= bar.rectBar.GetRight();
                         const int expected =
                             inside ? (x - bar.rectBar.x) / BAR_BUTTON + bar.nFirst : -1;
                         ASSERT_EQ(BarColumnAt(bar.rectBar, bar.nSide, clipped, wxPoint(x, y)),
