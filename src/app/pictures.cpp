@@ -1,11 +1,14 @@
 // pictures.cpp: where pictures come from: the start-up folder, a file, the clipboard; and saving.
 #include "app/frame.h"
 
+#include <algorithm>
+#include <vector>
 #include <wx/clipbrd.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filedlg.h>
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/utils.h>
@@ -40,17 +43,36 @@ wxString FirstMatch(const wxString& pattern)
 // pixels than can be handled are refused before decoding.
 bool LoadImage(wxImage& image, const wxString& path)
 {
+    // Only a regular file is read: opening a FIFO would keep the game waiting
+    // for a writer, and a folder or a device holds no picture.
+    if (!wxFileName::FileExists(path))
+        return false;
     wxFile file;
     {
         wxLogNull quiet;
         if (!file.Open(path))
             return false;
     }
-    unsigned char head[256 * 1024];
-    const ssize_t n = file.Read(head, sizeof head);
+    // The size mostly stands in the first bytes. Where it does not (a JPEG
+    // after long metadata, a TIFF whose directory follows its pixels, the
+    // later frames of a GIF), the file is read on, up to a bound.
+    std::vector<unsigned char> head(256 * 1024);
+    ssize_t n = file.Read(head.data(), head.size());
     long long w = 0, h = 0;
-    if (n > 0 && PictureSizeFromHeader(head, static_cast<size_t>(n), w, h) &&
-        !IsPictureSizeAllowed(w, h))
+    bool bTold = n > 0 && PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
+    if (!bTold && n == static_cast<ssize_t>(head.size()))
+    {
+        const wxFileOffset length = std::min<wxFileOffset>(file.Length(), 64 * 1024 * 1024);
+        if (length > n)
+        {
+            head.resize(static_cast<size_t>(length));
+            const ssize_t more = file.Read(head.data() + n, head.size() - n);
+            if (more > 0)
+                n += more;
+            bTold = PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
+        }
+    }
+    if (bTold && !IsPictureSizeAllowed(w, h))
         return false;
     return image.LoadFile(path, wxBITMAP_TYPE_ANY) &&
            IsPictureSizeAllowed(image.GetWidth(), image.GetHeight());

@@ -59,3 +59,8 @@ bool MyCanvas::IsBoardCell(const wxRect& cell) const
     return cell.width == m_rectPiece.width && cell.height == m_rectPiece.height &&
            CellOnBoard(cell, m_nCols, m_nRows);
 }
+
+bool MyCanvas::IsPlayCell(const wxRect& cell) const
+{
+    return IsBoardCell(cell) && (cell.x != 0 || cell.y != 0);
+}

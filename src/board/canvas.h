@@ -41,6 +41,9 @@ public:
 
     // True when cell is one whole cell of the board in play.
     bool IsBoardCell(const wxRect& cell) const;
+    // A board cell the player may select, clip and swap: any but the top-left
+    // one, which is the eye button and keeps its piece.
+    bool IsPlayCell(const wxRect& cell) const;
     int GetCellCount() const { return m_nCols * m_nRows; }
 
     wxRect m_rectCurrent;

@@ -40,6 +40,24 @@ void MyCanvas::RectMark(const wxPen& pen, wxRect cell)
 {
     wxClientDC dc(this);
     PrepareDC(dc);
+    MarkOn(dc, pen, cell);
+}
+
+void MyCanvas::MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell)
+{
+    if (pen.GetStyle() == wxPENSTYLE_SOLID && pen.GetWidth() == 1 && cell.width > 2 &&
+        cell.height > 2)
+    {
+        // The same one-pixel frame as four filled strips: a stroked outline
+        // costs the window system more than the whole cell's copy.
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(pen.GetColour()));
+        dc.DrawRectangle(cell.x, cell.y, cell.width, 1);
+        dc.DrawRectangle(cell.x, cell.GetBottom(), cell.width, 1);
+        dc.DrawRectangle(cell.x, cell.y + 1, 1, cell.height - 2);
+        dc.DrawRectangle(cell.GetRight(), cell.y + 1, 1, cell.height - 2);
+        return;
+    }
     dc.SetPen(pen);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(cell);
@@ -49,19 +67,23 @@ void MyCanvas::RectRestore(wxRect cell, bool mark)
 {
     wxClientDC dc(this);
     PrepareDC(dc);
+    RestoreOn(dc, cell, mark);
+}
+
+void MyCanvas::RestoreOn(wxDC& dc, const wxRect& cell, bool mark)
+{
     if (!IsPicture(g_Bitmap))
         return;
     DrawPart(dc, *g_Bitmap, cell, cell.GetTopLeft());
     if (cell == m_rectClip && m_bClipped && mark)
-    {
-        dc.SetPen(*wxBLACK_DASHED_PEN);
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(cell);
-    }
+        MarkOn(dc, *wxBLACK_DASHED_PEN, cell);
 }
 
 void MyCanvas::RectShow(wxRect from, wxRect to)
 {
-    RectRestore(from, true);
-    RectMark(*wxRED_PEN, to);
+    // One window DC for both: each costs about as much as the cell copy.
+    wxClientDC dc(this);
+    PrepareDC(dc);
+    RestoreOn(dc, from, true);
+    MarkOn(dc, *wxRED_PEN, to);
 }

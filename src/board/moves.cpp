@@ -13,8 +13,8 @@
 
 void MyCanvas::MarkSet(wxPoint pt)
 {
-    // A cell past the picture has no piece to clip.
-    if (!IsBoardCell(m_rectCurrent))
+    // A cell past the picture has no piece to clip; the eye's is never played.
+    if (!IsPlayCell(m_rectCurrent))
         return;
     if (m_bClipped)
     {
@@ -35,7 +35,7 @@ void MyCanvas::RectSwap(bool mark)
 {
     if (!IsPicture(g_Bitmap) || !m_bClipped)
         return;
-    if (!IsBoardCell(m_rectClip) || !IsBoardCell(m_rectCurrent))
+    if (!IsPlayCell(m_rectClip) || !IsPlayCell(m_rectCurrent))
         return;
     {
         // Both cells are copied out before either is overwritten.

@@ -49,6 +49,51 @@ bool Jpeg(const unsigned char* h, size_t n, long long& w, long long& hh)
     return false;
 }
 
+// The screen of a GIF, or its largest frame where that is larger: the decoder
+// makes every frame at the frame's own size, and a screen of a few pixels can
+// hold frames of 65535 x 65535. Told only once every frame has been seen, or
+// one seen is too large already.
+bool Gif(const unsigned char* h, size_t n, long long& w, long long& hh)
+{
+    w = Le16(h + 6);
+    hh = Le16(h + 8);
+    if (n < 13)
+        return true; // too short to hold a frame: the screen is all there is
+    size_t i = 13;
+    if (h[10] & 0x80)
+        i += 3u << ((h[10] & 7) + 1);
+    while (i < n)
+    {
+        if (h[i] == 0x2C)
+        {
+            if (i + 10 > n)
+                return false;
+            const long long fw = Le16(h + i + 5), fh = Le16(h + i + 7);
+            if (fw * fh > w * hh)
+                w = fw, hh = fh;
+            if (!IsPictureSizeAllowed(w, hh))
+                return true;
+            const unsigned char flags = h[i + 9];
+            i += 10;
+            if (flags & 0x80)
+                i += 3u << ((flags & 7) + 1);
+            ++i; // LZW code size
+        }
+        else if (h[i] == 0x21)
+        {
+            i += 2; // extension label
+        }
+        else
+        {
+            return true; // the trailer
+        }
+        while (i < n && h[i] != 0)
+            i += h[i] + 1u;
+        ++i;
+    }
+    return false;
+}
+
 // Next whitespace-separated number of a PNM header, skipping # comments.
 bool PnmNumber(const unsigned char* h, size_t n, size_t& i, long long& value)
 {
@@ -118,11 +163,7 @@ bool PictureSizeFromHeader(const unsigned char* h, size_t n, long long& w, long 
         return true;
     }
     if (n >= 10 && (std::memcmp(h, "GIF87a", 6) == 0 || std::memcmp(h, "GIF89a", 6) == 0))
-    {
-        w = Le16(h + 6);
-        hh = Le16(h + 8);
-        return true;
-    }
+        return Gif(h, n, w, hh);
     if (n >= 26 && h[0] == 'B' && h[1] == 'M')
     {
         if (Le32(h + 14) == 12)

@@ -33,16 +33,20 @@ int MyCanvas::ToolbarCreate(wxRect cell, bool)
 
 void MyCanvas::ToolbarDrawBar(bool show)
 {
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    ClipToPicture(dc);
-    if (show)
+    // Every move to a new cell hides the bar, mostly when none is shown: a
+    // window DC for nothing to draw would cost as much as the move's frame.
+    if (show || (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap)))
     {
-        DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft());
-        return;
-    }
-    if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
+        wxClientDC dc(this);
+        PrepareDC(dc);
+        ClipToPicture(dc);
+        if (show)
+        {
+            DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft());
+            return;
+        }
         DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft());
+    }
     m_rectBar = wxRect(0, 0, 0, 0);
     m_rectBarSrc = wxRect(0, 0, 0, 0);
     m_nBarSide = BAR_NONE;

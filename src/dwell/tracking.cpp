@@ -78,7 +78,7 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
             // 8: dwell on the current cell, or a move into another one.
             if (IsSameRect(m_ptLast, m_rectCurrent, cell))
             {
-                if (!m_timerSelect.IsRunning() && !m_bBarShown && IsBoardCell(m_rectCurrent))
+                if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
                 {
                     m_timerSelect.Start(m_nSelectTime, wxTIMER_ONE_SHOT);
                     m_bSelectPending = true;
@@ -101,8 +101,18 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
         }
     }
 
-    // 9: the running text, on every motion event.
-    frame->SetStatusText(RunningText(m_nWrong, m_nSeconds), 1);
+    // 9: the running text, on every motion event; formatted only when its
+    // numbers change, since motion comes many times a second.
+    static int nTextWrong = -1;
+    static int nTextSeconds = -1;
+    static wxString strText;
+    if (m_nWrong != nTextWrong || m_nSeconds != nTextSeconds)
+    {
+        strText = RunningText(m_nWrong, m_nSeconds);
+        nTextWrong = m_nWrong;
+        nTextSeconds = m_nSeconds;
+    }
+    frame->SetStatusText(strText, 1);
 }
 
 void MyCanvas::OnTimer(wxTimerEvent& event)

@@ -1,0 +1,646 @@
+// puzzle_bench.cpp: the pointer's lag and a new picture's wait, each as a ratio to what the machine cannot do faster.
+#include <benchmark/benchmark.h>
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "board/canvas.h"
+#include "core/eye.h"
+
+using Clock = std::chrono::steady_clock;
+
+// The shuffle's pauses are the game's choice, not work to be made faster.
+// This definition stands in for the library's in the game's code (the
+// shuffle is its only caller): it pauses just the same, and while a picture
+// is fitted as played it adds up how long the pauses really took.
+bool g_bTimePauses = false;
+int g_nPauses = 0;
+double g_pauseSeconds = 0;
+
+void wxMilliSleep(unsigned long milliseconds)
+{
+    const auto start = Clock::now();
+    wxMicroSleep(milliseconds * 1000);
+    if (g_bTimePauses)
+    {
+        ++g_nPauses;
+        g_pauseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+}
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+// Messages go to stderr: a modal box would wait for a click nobody makes.
+class StderrLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
+    {
+        fprintf(stderr, "log: %s\n", static_cast<const char*>(msg.utf8_str()));
+    }
+};
+
+void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                 const wxString& msg)
+{
+    fprintf(stderr, "wx assertion failed at %s:%d in %s: %s %s\n",
+            static_cast<const char*>(file.utf8_str()), line,
+            static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+            static_cast<const char*>(msg.utf8_str()));
+}
+
+// The big picture; the smoke run takes a smaller one of the same shape.
+int g_nPictureW = 6000;
+int g_nPictureH = 4000;
+wxString g_strDir;
+wxString g_strPicture;    // the big JPEG
+wxString g_strBoardFile;  // a picture that fits to a 960x640 board
+bool g_bBoardReady = false;
+
+// Two points more than 5 px inside two neighbouring cells of 80 px.
+const wxPoint CELL_A(200, 200);
+const wxPoint CELL_A2(206, 203);
+const wxPoint CELL_B(280, 200);
+const wxRect RECT_A(160, 160, 80, 80);
+const wxRect RECT_B(240, 160, 80, 80);
+
+// Draws are counted when the X server has done them.
+void Sync()
+{
+    gdk_display_sync(gdk_display_get_default());
+}
+
+void Pump(int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    } while (Clock::now() < end);
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+MyCanvas* Canvas()
+{
+    return frame->m_canvas;
+}
+
+// The game's own motion handler, as the toolkit would call it.
+void Move(const wxPoint& pt)
+{
+    wxMouseEvent event(wxEVT_MOTION);
+    event.m_x = pt.x;
+    event.m_y = pt.y;
+    event.SetEventObject(Canvas());
+    event.SetId(Canvas()->GetId());
+    Canvas()->GetEventHandler()->ProcessEvent(event);
+}
+
+// A picture with smooth areas, edges and fine texture, as photographs have;
+// the same every run.
+wxImage MakePicture(int w, int h)
+{
+    wxImage image(w, h, false);
+    unsigned char* p = image.GetData();
+    unsigned int noise = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = static_cast<int>((noise >> 16) & 31) - 16;
+            const int band = ((x / 97 + y / 61) & 1) ? 40 : 0;
+            const int r = x * 200 / w + band + grain;
+            const int g = y * 200 / h + grain;
+            const int b = ((x + y) * 255 / (w + h) + (x * y / 4096) % 64) - band + grain;
+            *p++ = static_cast<unsigned char>(std::clamp(r, 0, 255));
+            *p++ = static_cast<unsigned char>(std::clamp(g, 0, 255));
+            *p++ = static_cast<unsigned char>(std::clamp(b, 0, 255));
+        }
+    return image;
+}
+
+bool MakeFiles()
+{
+    g_strDir = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/puzzle-bench");
+    wxRemoveFile(g_strDir);
+    if (!wxMkdir(g_strDir))
+        return false;
+    g_strPicture = g_strDir + "/picture.jpg";
+    g_strBoardFile = g_strDir + "/board.bmp";
+    return MakePicture(g_nPictureW, g_nPictureH).SaveFile(g_strPicture, wxBITMAP_TYPE_JPEG) &&
+           MakePicture(1500, 1000).SaveFile(g_strBoardFile, wxBITMAP_TYPE_BMP);
+}
+
+// A 960x640 board in the game view, the frame on cell A, no bar, nothing pending.
+bool PrepareBoard()
+{
+    if (!g_bBoardReady || !IsPicture(g_Bitmap) || g_Bitmap->GetWidth() != 960 ||
+        g_Bitmap->GetHeight() != 640)
+    {
+        if (!frame->LoadPictureFile(g_strBoardFile))
+            return false;
+        g_bBoardReady = true;
+    }
+    // No bar springs up while measuring.
+    Canvas()->m_nSelectTime = 3600 * 1000;
+    Canvas()->m_nPressTime = 3600 * 1000;
+    // The window takes the board's size from the X server, in its own time.
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    do
+        Pump(20);
+    while ((Canvas()->GetClientSize().x < 960 || Canvas()->GetClientSize().y < 640) &&
+           Clock::now() < end);
+    if (Canvas()->m_nViewState & VIEW_ORIGINAL)
+    {
+        // The eye gesture: onto the top-left cell and off it.
+        Move(wxPoint(40, 40));
+    }
+    // A move to another cell takes down a bar left from before.
+    Move(CELL_B);
+    Move(CELL_A);
+    Pump(100);
+    Sync();
+    return Canvas()->m_nViewState == 0 && Canvas()->m_rectCurrent == RECT_A &&
+           !Canvas()->m_bBarShown && Canvas()->GetClientSize().x >= 960 &&
+           Canvas()->GetClientSize().y >= 640;
+}
+
+// Events per measured batch; the X server is synced once per batch.
+const int BATCH = 32;
+const int REPAINT_BATCH = 8;
+
+void BM_Motion(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    for (auto _ : state)
+    {
+        for (int i = 0; i < BATCH; i += 2)
+        {
+            Move(CELL_B);
+            Move(CELL_A);
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+    if (Canvas()->m_rectCurrent != RECT_A)
+        state.SkipWithError("the frame did not follow the pointer");
+}
+
+void BM_Hover(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    // The first rest on the cell arms the dwell; the rest changes nothing.
+    Move(CELL_A2);
+    if (!Canvas()->m_timerSelect.IsRunning())
+        return state.SkipWithError("the dwell was not armed");
+    Sync();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < BATCH; i += 2)
+        {
+            Move(CELL_A);
+            Move(CELL_A2);
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+    if (Canvas()->m_rectCurrent != RECT_A || !Canvas()->m_timerSelect.IsRunning())
+        state.SkipWithError("hovering changed the frame");
+}
+
+// The least a cell redraw can cost: one window DC, and g_Bitmap drawn
+// through an 80x80 clip (no copy of the picture, no memory DC).
+void DrawCell(const wxRect& cell)
+{
+    wxClientDC dc(Canvas());
+    dc.SetClippingRegion(cell);
+    dc.DrawBitmap(*g_Bitmap, 0, 0, false);
+}
+
+void BM_CellFloor(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    for (auto _ : state)
+    {
+        for (int i = 0; i < BATCH; i += 2)
+        {
+            DrawCell(RECT_B);
+            DrawCell(RECT_A);
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+    Canvas()->Refresh();
+}
+
+void BM_Repaint(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    // A repaint must really reach the board's paint handler.
+    int nPaints = 0;
+    auto count = [&nPaints](wxPaintEvent& event) {
+        ++nPaints;
+        event.Skip();
+    };
+    Canvas()->Bind(wxEVT_PAINT, count);
+    Canvas()->Refresh(true);
+    Canvas()->Update();
+    Canvas()->Unbind(wxEVT_PAINT, count);
+    if (nPaints != 1)
+        return state.SkipWithError("Refresh and Update did not paint the board once");
+    Sync();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < REPAINT_BATCH; ++i)
+        {
+            Canvas()->Refresh(true);
+            Canvas()->Update();
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+}
+
+// What the toolkit's paint costs around any handler: Refresh and Update with
+// a handler that draws nothing. Shown beside the figure, not part of it.
+void BM_RepaintToolkit(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    auto nothing = [](wxPaintEvent&) { wxPaintDC dc(Canvas()); };
+    Canvas()->Bind(wxEVT_PAINT, nothing);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < REPAINT_BATCH; ++i)
+        {
+            Canvas()->Refresh(true);
+            Canvas()->Update();
+        }
+        Sync();
+    }
+    Canvas()->Unbind(wxEVT_PAINT, nothing);
+    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+    Canvas()->Refresh();
+}
+
+void BM_RepaintFloor(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    for (auto _ : state)
+    {
+        for (int i = 0; i < REPAINT_BATCH; ++i)
+        {
+            wxClientDC dc(Canvas());
+            dc.DrawBitmap(*g_Bitmap, 0, 0, false);
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+}
+
+// From the file to the fitted board, shuffle included, pauses not: with
+// pauseMs 0 they are skipped (as tools do), with 20 they are played and their
+// own time taken out. Played pauses leave each swap to run on a cold
+// processor, which is shown beside the figure.
+void Fit(benchmark::State& state, int pauseMs)
+{
+    Pump(50);
+    Canvas()->m_nShufflePauseMs = pauseMs;
+    int nPauses = 0;
+    for (auto _ : state)
+    {
+        g_nPauses = 0;
+        g_pauseSeconds = 0;
+        g_bTimePauses = true;
+        const auto start = Clock::now();
+        const bool bLoaded = frame->LoadPictureFile(g_strPicture);
+        Sync();
+        const double total = Seconds(Clock::now() - start);
+        g_bTimePauses = false;
+        if (!bLoaded)
+        {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+        nPauses = g_nPauses;
+        state.SetIterationTime(std::max(total - g_pauseSeconds, 1e-9));
+        Pump(20);
+    }
+    Canvas()->m_nShufflePauseMs = 20;
+    state.counters["swaps"] = nPauses;
+    g_bBoardReady = false;
+}
+
+void BM_Fit(benchmark::State& state)
+{
+    Fit(state, 0);
+}
+
+void BM_FitPlayed(benchmark::State& state)
+{
+    Fit(state, 20);
+}
+
+void BM_FitFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        wxImage image;
+        if (!image.LoadFile(g_strPicture, wxBITMAP_TYPE_JPEG))
+            return state.SkipWithError("the picture did not decode");
+        benchmark::DoNotOptimize(image.GetData());
+    }
+}
+
+// Keeps each run's time per iteration, by benchmark name.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    explicit Collector(OutputOptions options) : ConsoleReporter(options) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred)
+                bFailed = true;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            times[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                        static_cast<double>(run.iterations));
+        }
+    }
+
+    // The best of the repetitions: other work on the machine only ever adds
+    // time, to a figure and to its floor alike. 0 when it did not run.
+    double Time(const std::string& name) const
+    {
+        auto it = times.find(name);
+        if (it == times.end() || it->second.empty())
+            return 0;
+        return *std::min_element(it->second.begin(), it->second.end());
+    }
+
+    bool bFailed = false;
+
+private:
+    std::map<std::string, std::vector<double>> times;
+};
+
+long ProcStatusKb(const char* key)
+{
+    FILE* file = fopen("/proc/self/status", "r");
+    if (!file)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t n = strlen(key);
+    while (fgets(line, sizeof line, file))
+        if (strncmp(line, key, n) == 0 && line[n] == ':')
+        {
+            value = strtol(line + n + 1, nullptr, 10);
+            break;
+        }
+    fclose(file);
+    return value;
+}
+
+bool BuildWindow()
+{
+    BuildMainWindow();
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!frame->IsShownOnScreen() && Clock::now() < end)
+        Pump(10);
+    Pump(100);
+    return frame->IsShownOnScreen();
+}
+
+// Child mode: the resident memory before a picture is loaded and the peak
+// while it is loaded and fitted, in kB.
+int MemoryChild(const wxString& path)
+{
+    if (!BuildWindow())
+        return 2;
+    const long before = ProcStatusKb("VmRSS");
+    // Start the peak afresh: what start-up touched and gave back is not loading's.
+    if (FILE* clear = fopen("/proc/self/clear_refs", "w"))
+    {
+        fputs("5", clear);
+        fclose(clear);
+    }
+    // The pauses cost time, not memory.
+    frame->m_canvas->m_nShufflePauseMs = 0;
+    if (!frame->LoadPictureFile(path))
+        return 3;
+    const long peak = ProcStatusKb("VmHWM");
+    printf("memory-child: before %ld peak %ld\n", before, peak);
+    return 0;
+}
+
+// Runs the child mode in a fresh process: the peak is process-wide.
+bool MeasureMemory(long& before, long& peak)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = '\0';
+    const std::string command = std::string("'") + self + "' --memory-child='" +
+                                std::string(g_strPicture.utf8_str()) + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[256];
+    bool bFound = false;
+    while (fgets(line, sizeof line, pipe))
+        if (sscanf(line, "memory-child: before %ld peak %ld", &before, &peak) == 2)
+            bFound = true;
+    return pclose(pipe) == 0 && bFound;
+}
+
+struct Figure
+{
+    const char* name;
+    double ratio;
+    double goal;
+};
+}
+
+int main(int argc, char** argv)
+{
+    setenv("GDK_BACKEND", "x11", 0);
+
+    // Our own options; the rest are Google Benchmark's. --small takes a
+    // 1500x1000 picture (for a brief run), --memory gives the memory figure
+    // alone, --no-memory all but it.
+    wxString memoryChild;
+    bool bMemoryOnly = false;
+    bool bMemory = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0 && strncmp(argv[i], "--memory-child=", 15) == 0)
+            memoryChild = wxString::FromUTF8(argv[i] + 15);
+        else if (i > 0 && strcmp(argv[i], "--memory") == 0)
+            bMemoryOnly = true;
+        else if (i > 0 && strcmp(argv[i], "--no-memory") == 0)
+            bMemory = false;
+        else if (i > 0 && strcmp(argv[i], "--small") == 0)
+            g_nPictureW = 1500, g_nPictureH = 1000;
+        else
+            args.push_back(argv[i]);
+    }
+    int nArgs = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new StderrLog);
+    wxSetAssertHandler(PrintAssert);
+    RegisterImageHandlers();
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+
+    if (!memoryChild.empty())
+    {
+        const int result = MemoryChild(memoryChild);
+        wxEntryCleanup();
+        return result;
+    }
+
+    if (!MakeFiles())
+    {
+        fprintf(stderr, "cannot write the benchmark's pictures\n");
+        return 2;
+    }
+    // The game reads its settings from the folder it runs in: a fresh one has the defaults.
+    const wxString oldDir = wxGetCwd();
+    wxSetWorkingDirectory(g_strDir);
+    int result = 0;
+    std::vector<Figure> figures;
+    Collector collector(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                               : benchmark::ConsoleReporter::OO_Tabular);
+    if (!bMemoryOnly)
+    {
+        benchmark::Initialize(&nArgs, args.data());
+        if (benchmark::ReportUnrecognizedArguments(nArgs, args.data()))
+            return 2;
+        if (!BuildWindow())
+        {
+            fprintf(stderr, "the main window did not show\n");
+            return 2;
+        }
+        benchmark::RegisterBenchmark("motion", BM_Motion)->UseRealTime();
+        benchmark::RegisterBenchmark("hover", BM_Hover)->UseRealTime();
+        benchmark::RegisterBenchmark("cell_floor", BM_CellFloor)->UseRealTime();
+        benchmark::RegisterBenchmark("repaint", BM_Repaint)->UseRealTime();
+        benchmark::RegisterBenchmark("repaint_floor", BM_RepaintFloor)->UseRealTime();
+        benchmark::RegisterBenchmark("repaint_toolkit", BM_RepaintToolkit)->UseRealTime();
+        benchmark::RegisterBenchmark("fit", BM_Fit)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fit_played", BM_FitPlayed)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fit_floor", BM_FitFloor)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::Shutdown();
+
+        const double cell = collector.Time("cell_floor");
+        const double repaintFloor = collector.Time("repaint_floor");
+        const double fitFloor = collector.Time("fit_floor");
+        auto ratio = [](double t, double floor) { return floor > 0 && t > 0 ? t / floor : -1; };
+        figures.push_back({"motion", ratio(collector.Time("motion"), cell), 2});
+        figures.push_back({"hover", ratio(collector.Time("hover"), cell), 0.5});
+        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.15});
+        figures.push_back({"repaint", ratio(collector.Time("repaint"), repaintFloor), 1.2});
+        printf("\nper event: motion %.1f us, hover %.1f us, cell draw %.1f us\n",
+               collector.Time("motion") / BATCH * 1e6, collector.Time("hover") / BATCH * 1e6,
+               cell / BATCH * 1e6);
+        printf("per repaint: board %.1f us, one blit %.1f us; the toolkit's paint around a "
+               "handler that draws nothing %.1f us\n",
+               collector.Time("repaint") / REPAINT_BATCH * 1e6, repaintFloor / REPAINT_BATCH * 1e6,
+               collector.Time("repaint_toolkit") / REPAINT_BATCH * 1e6);
+        printf("picture %dx%d: fit %.1f ms, decode %.1f ms; fit with the shuffle's pauses played "
+               "(their time taken out) %.1f ms\n",
+               g_nPictureW, g_nPictureH, collector.Time("fit") * 1e3, fitFloor * 1e3,
+               collector.Time("fit_played") * 1e3);
+        if (collector.bFailed)
+            result = 1;
+    }
+
+    long before = 0, peak = 0;
+    if (bMemory && MeasureMemory(before, peak))
+    {
+        const double decodedKb = 3.0 * g_nPictureW * g_nPictureH / 1024;
+        printf("memory: before %ld kB, peak %ld kB, decoded picture %.0f kB\n", before, peak,
+               decodedKb);
+        figures.push_back({"memory", peak / (decodedKb + before), 2.5});
+    }
+    else if (bMemory)
+    {
+        fprintf(stderr, "the memory child failed\n");
+        result = 1;
+    }
+
+    printf("\n");
+    for (const Figure& f : figures)
+    {
+        if (f.ratio < 0)
+            continue;
+        printf("%s: ratio %.2f (goal <= %g)\n", f.name, f.ratio, f.goal);
+    }
+    fflush(stdout);
+
+    if (frame)
+        frame->Destroy();
+    Pump(20);
+    delete OnScrMenuBtn;
+    OnScrMenuBtn = nullptr;
+    wxSetWorkingDirectory(oldDir);
+    wxFileName::Rmdir(g_strDir, wxPATH_RMDIR_RECURSIVE);
+    wxEntryCleanup();
+    return result;
+}
