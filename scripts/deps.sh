@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # deps.sh: installs, from Debian's packages, what building (and with "test", testing) needs.
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev)
+pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libx11-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick)
 fi

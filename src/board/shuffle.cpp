@@ -5,6 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/utils.h>
 
+#include "board/flush.h"
 #include "core/game.h"
 #include "core/geometry.h"
 #include "core/shuffle.h"
@@ -29,6 +30,7 @@ void MyCanvas::CreatePuzzleMap()
         m_rectClip = CellRect(step.nSource, m_nCols, w, h);
         m_rectCurrent = CellRect(step.nTarget, m_nCols, w, h);
         RectSwap(false);
+        FlushDrawing();
         wxMilliSleep(m_nShufflePauseMs);
     }
     // The running text counts the new game's pieces from the start.

@@ -3,20 +3,10 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/region.h>
 
 #include "app/globals.h"
 #include "core/bar.h"
-
-namespace
-{
-// The bar never shows past the picture: the window may be larger than the
-// board, and only the picture can be drawn back over it.
-void ClipToPicture(wxDC& dc)
-{
-    if (IsPicture(g_Bitmap))
-        dc.SetClippingRegion(0, 0, g_Bitmap->GetWidth(), g_Bitmap->GetHeight());
-}
-}
 
 int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
@@ -39,13 +29,24 @@ void MyCanvas::ToolbarDrawBar(bool show)
     {
         wxClientDC dc(this);
         PrepareDC(dc);
-        ClipToPicture(dc);
         if (show)
         {
             DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft());
             return;
         }
         DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft());
+        // A bar on a narrow board, or in a window larger than the board, also
+        // covers the window beyond the picture: that part gets its background back.
+        wxRegion beyond(m_rectBar);
+        beyond.Subtract(wxRect(g_Bitmap->GetSize()));
+        if (!beyond.IsEmpty())
+        {
+            dc.SetDeviceClippingRegion(beyond);
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(GetBackgroundColour()));
+            dc.DrawRectangle(m_rectBar);
+            dc.DestroyClippingRegion();
+        }
     }
     m_rectBar = wxRect(0, 0, 0, 0);
     m_rectBarSrc = wxRect(0, 0, 0, 0);
@@ -58,7 +59,6 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
         return;
     wxClientDC dc(this);
     PrepareDC(dc);
-    ClipToPicture(dc);
     const int nWidth = m_bClipped ? 2 * BAR_BUTTON : BAR_BUTTON;
     DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
              m_rectBar.GetTopLeft());

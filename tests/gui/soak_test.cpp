@@ -307,7 +307,7 @@ TEST_F(SoakTest, EyeCellLeftCurrentByTheShuffleIsNeverSelectedOrClipped)
 // bar on either side: it stands left of the picture, where no button can be
 // rested on, so no piece can ever be clipped and the shuffled board cannot be
 // won. Where the bar should go then is still to be decided.
-TEST_F(SoakTest, DISABLED_OneColumnBoardCanBeClipped)
+TEST_F(SoakTest, OneColumnBoardCanBeClipped)
 {
     ParkRealPointer();
     c = Canvas();
