@@ -31,15 +31,6 @@ wxRect CellOf(int index)
     return CellRect(index, COLS, PIECE, PIECE);
 }
 
-bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
-{
-    const wxImage pa = a.GetSubImage(ra);
-    const wxImage pb = b.GetSubImage(rb);
-    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
-           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
-                      pb.GetData());
-}
-
 // The cell on screen is the picture's cell, with nothing drawn over it.
 bool ShowsPlain(const wxImage& shown, const wxRect& cell, const wxImage& picture)
 {

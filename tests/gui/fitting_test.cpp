@@ -49,15 +49,6 @@ wxColour Pixel(const wxImage& image, int x, int y)
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
-bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
-{
-    const wxImage pa = a.GetSubImage(ra);
-    const wxImage pb = b.GetSubImage(rb);
-    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
-           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
-                      pb.GetData());
-}
-
 class FittingTest : public GuiTest, public ::testing::WithParamInterface<FitCase>
 {
 protected:

@@ -1,6 +1,7 @@
 // harness.cpp: test main for the window tests, and the GuiTest fixture.
 #include "harness.h"
 
+#include <algorithm>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -106,6 +107,43 @@ wxImage PatternImage(int w, int h)
             *p++ = static_cast<unsigned char>((x * 7 + y * 13) % 256);
         }
     return image;
+}
+
+bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
+{
+    const wxImage pa = a.GetSubImage(ra);
+    const wxImage pb = b.GetSubImage(rb);
+    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
+           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
+                      pb.GetData());
+}
+
+LogCapture::LogCapture() : m_pOld(wxLog::SetActiveTarget(this)) {}
+
+LogCapture::~LogCapture()
+{
+    wxLog::SetActiveTarget(m_pOld);
+}
+
+bool LogCapture::Has(wxLogLevel level, const wxString& text) const
+{
+    for (const auto& entry : m_entries)
+        if (entry.first == level && entry.second == text)
+            return true;
+    return false;
+}
+
+bool LogCapture::HasPrefix(const wxString& prefix) const
+{
+    for (const auto& entry : m_entries)
+        if (entry.second.StartsWith(prefix))
+            return true;
+    return false;
+}
+
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    m_entries.emplace_back(level, msg);
 }
 
 void GuiTest::SetUp()

@@ -4,7 +4,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/string.h>
+#include <utility>
+#include <vector>
 
 class MyCanvas;
 class wxWindow;
@@ -21,6 +24,27 @@ wxImage GrabWindow(wxWindow* window);
 // A picture whose every pixel differs from its neighbours' in a known way,
 // so that each piece of a fitted board is told apart by its pixels.
 wxImage PatternImage(int w, int h);
+
+// Two parts of two images hold the same pixels.
+bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb);
+
+// Collects the program's log messages while it lives.
+class LogCapture : public wxLog
+{
+public:
+    LogCapture();
+    ~LogCapture() override;
+
+    bool Has(wxLogLevel level, const wxString& text) const;
+    bool HasPrefix(const wxString& prefix) const;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override;
+
+private:
+    wxLog* m_pOld;
+    std::vector<std::pair<wxLogLevel, wxString>> m_entries;
+};
 
 // A fresh working folder with the program's settings reset, and the main
 // window built as at start-up; everything is torn down after the test.

@@ -20,32 +20,6 @@
 
 namespace
 {
-// Collects the program's log messages for the duration of a test step.
-class LogCapture : public wxLog
-{
-public:
-    LogCapture() : m_pOld(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(m_pOld); }
-
-    bool Has(wxLogLevel level, const wxString& text) const
-    {
-        for (const auto& entry : m_entries)
-            if (entry.first == level && entry.second == text)
-                return true;
-        return false;
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        m_entries.emplace_back(level, msg);
-    }
-
-private:
-    wxLog* m_pOld;
-    std::vector<std::pair<wxLogLevel, wxString>> m_entries;
-};
-
 bool SamePixels(const wxImage& a, const wxImage& b)
 {
     return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&

@@ -36,41 +36,11 @@
 
 namespace
 {
-// Collects the log messages of a test step.
-class LogCapture : public wxLog
+// A message the program itself gives about pictures.
+bool HasOwnPictureMessage(const LogCapture& log)
 {
-public:
-    LogCapture() : m_pOld(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(m_pOld); }
-
-    bool Has(wxLogLevel level, const wxString& text) const
-    {
-        for (const auto& entry : m_entries)
-            if (entry.first == level && entry.second == text)
-                return true;
-        return false;
-    }
-
-    // A message the program itself gives about pictures.
-    bool HasOwnPictureMessage() const
-    {
-        for (const auto& entry : m_entries)
-            if (entry.second.StartsWith("Couldn't load image") ||
-                entry.second.StartsWith("No bitmap data"))
-                return true;
-        return false;
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        m_entries.emplace_back(level, msg);
-    }
-
-private:
-    wxLog* m_pOld;
-    std::vector<std::pair<wxLogLevel, wxString>> m_entries;
-};
+    return log.HasPrefix("Couldn't load image") || log.HasPrefix("No bitmap data");
+}
 
 std::string FileBytes(const wxString& name)
 {
@@ -108,15 +78,6 @@ std::vector<wxString> FolderNames(const wxString& path)
         names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
-{
-    const wxImage pa = a.GetSubImage(ra);
-    const wxImage pb = b.GetSubImage(rb);
-    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
-           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
-                      pb.GetData());
 }
 
 bool IsPermutation(std::vector<int> map)
@@ -496,7 +457,7 @@ TEST_P(BadPictureTest, IsRefusedWithTheGameLeftAloneOrFittedToWholeCells)
         if (c.bTaken)
         {
             ASSERT_NO_FATAL_FAILURE(ExpectFittedBoard());
-            EXPECT_FALSE(log.HasOwnPictureMessage());
+            EXPECT_FALSE(HasOwnPictureMessage(log));
             const wxString size =
                 wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight());
             if (source == STARTUP)
@@ -521,7 +482,7 @@ TEST_P(BadPictureTest, IsRefusedWithTheGameLeftAloneOrFittedToWholeCells)
             ExpectSameGame(before);
             if (source == STARTUP)
             {
-                EXPECT_FALSE(log.HasOwnPictureMessage());
+                EXPECT_FALSE(HasOwnPictureMessage(log));
             }
             else
             {

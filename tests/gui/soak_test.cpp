@@ -30,15 +30,6 @@ unsigned Seed()
     return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : DEFAULT_SEED;
 }
 
-bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
-{
-    const wxImage pa = a.GetSubImage(ra);
-    const wxImage pb = b.GetSubImage(rb);
-    return pa.IsOk() && pb.IsOk() && pa.GetSize() == pb.GetSize() &&
-           std::equal(pa.GetData(), pa.GetData() + 3 * pa.GetWidth() * pa.GetHeight(),
-                      pb.GetData());
-}
-
 // Handles events for about ms milliseconds, in short slices, so that the
 // board's own timers fire as they would for a player.
 void PumpBriefly(int ms)
