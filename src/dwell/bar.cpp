@@ -36,17 +36,12 @@ void MyCanvas::ToolbarDrawBar(bool show)
         }
         DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft());
         // A bar on a narrow board, or in a window larger than the board, also
-        // covers the window beyond the picture: that part gets its background back.
+        // covers the window beyond the picture: the toolkit paints that part's
+        // background back.
         wxRegion beyond(m_rectBar);
         beyond.Subtract(wxRect(g_Bitmap->GetSize()));
-        if (!beyond.IsEmpty())
-        {
-            dc.SetDeviceClippingRegion(beyond);
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(GetBackgroundColour()));
-            dc.DrawRectangle(m_rectBar);
-            dc.DestroyClippingRegion();
-        }
+        for (wxRegionIterator part(beyond); part; ++part)
+            RefreshRect(part.GetRect(), true);
     }
     m_rectBar = wxRect(0, 0, 0, 0);
     m_rectBarSrc = wxRect(0, 0, 0, 0);

@@ -313,6 +313,26 @@ TEST_F(SoakTest, OneColumnBoardCanBeClipped)
     MoveTo(wxPoint(41, 2 * PIECE + 41));
     ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }));
     MoveTo(wxPoint(c->m_rectBar.x + 36, c->m_rectBar.y + 36));
-    EXPECT_TRUE(WaitFor([this] { return c->m_bClipped; }, 2000))
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, 2000))
         << "bar at " << c->m_rectBar.x << "," << c->m_rectBar.y;
+
+    // The two-button bar reaches past the picture: drawn whole, and taken
+    // away without leaving anything there.
+    const wxRect beyond(c->m_nBoardWidth, 0, c->GetClientSize().x - c->m_nBoardWidth,
+                        c->GetClientSize().y);
+    ASSERT_GT(beyond.width, 0);
+    const wxImage before = GrabWindow(c);
+    const std::vector<int> mapBefore = c->m_Map;
+    MoveTo(wxPoint(40, 4 * PIECE + 40));
+    MoveTo(wxPoint(41, 4 * PIECE + 41));
+    ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }));
+    ASSERT_EQ(c->m_rectBar.width, 144);
+    const wxRect bar = c->m_rectBar;
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), bar, c->m_pBarBitmap->ConvertToImage(), c->m_rectBarSrc);
+    }));
+    MoveTo(wxPoint(bar.x + 72 + 36, bar.y + 36));
+    ASSERT_TRUE(WaitFor([this] { return !c->m_bClipped; }, 2000));
+    EXPECT_NE(c->m_Map, mapBefore);
+    EXPECT_TRUE(WaitFor([&] { return SamePixels(GrabWindow(c), beyond, before, beyond); }));
 }
