@@ -89,6 +89,11 @@ private:
     void MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell);
     void RestoreOn(wxDC& dc, const wxRect& cell, bool mark);
 
+    // The running text as last formatted, and the numbers it shows.
+    wxString m_strRunningText;
+    int m_nTextWrong = -1;
+    int m_nTextSeconds = -1;
+
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -103,16 +103,13 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 
     // 9: the running text, on every motion event; formatted only when its
     // numbers change, since motion comes many times a second.
-    static int nTextWrong = -1;
-    static int nTextSeconds = -1;
-    static wxString strText;
-    if (m_nWrong != nTextWrong || m_nSeconds != nTextSeconds)
+    if (m_nWrong != m_nTextWrong || m_nSeconds != m_nTextSeconds)
     {
-        strText = RunningText(m_nWrong, m_nSeconds);
-        nTextWrong = m_nWrong;
-        nTextSeconds = m_nSeconds;
+        m_strRunningText = RunningText(m_nWrong, m_nSeconds);
+        m_nTextWrong = m_nWrong;
+        m_nTextSeconds = m_nSeconds;
     }
-    frame->SetStatusText(strText, 1);
+    frame->SetStatusText(m_strRunningText, 1);
 }
 
 void MyCanvas::OnTimer(wxTimerEvent& event)
