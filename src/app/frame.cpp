@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/resources.h"
 #include "board/canvas.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 MyFrame* frame = nullptr;
@@ -27,6 +28,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_PASTE, MyFrame::OnPaste)
     EVT_MENU(ID_SAVE_FILE, MyFrame::OnSaveFile)
     EVT_MENU(ID_OPTIONS, MyFrame::OnOptions)
+    EVT_MENU(ID_ASSISTANCE, MyFrame::OnAssistance)
 wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(wxFrame* parent, const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -56,6 +58,7 @@ void BuildMainWindow()
     fileMenu->Append(ID_QUIT, "E&xit", "Quit program");
     wxMenu* optionsMenu = new wxMenu;
     optionsMenu->Append(ID_OPTIONS, "&Options", "Puzzle options");
+    optionsMenu->Append(ID_ASSISTANCE, "&Assistance", "Help for playing alone");
     wxMenu* helpMenu = new wxMenu;
     helpMenu->Append(ID_ABOUT, "&About", "About Puzzle");
 
@@ -129,6 +132,13 @@ void MyFrame::OnOptions(wxCommandEvent&)
                                       wxDefaultPosition, wxSize(244, 257), wxDEFAULT_DIALOG_STYLE);
     if (dialog->ShowModal() == wxID_OK)
         UpdateConfig();
+    delete dialog;
+}
+
+void MyFrame::OnAssistance(wxCommandEvent&)
+{
+    MyAssistance* dialog = new MyAssistance(this);
+    dialog->ShowModal();
     delete dialog;
 }
 

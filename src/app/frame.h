@@ -14,7 +14,8 @@ enum
     ID_LOAD_FILE = 102,
     ID_PASTE = 103,
     ID_SAVE_FILE = 104,
-    ID_OPTIONS = 110
+    ID_OPTIONS = 110,
+    ID_ASSISTANCE = 111
 };
 
 class MyFrame : public wxFrame
@@ -29,6 +30,7 @@ public:
     void OnPaste(wxCommandEvent& event);
     void OnSaveFile(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
+    void OnAssistance(wxCommandEvent& event);
 
     void LoadDefaultImage();
     void ProperBitmap();

@@ -29,3 +29,8 @@ int SettingValue(const wxString& text, int lo, int hi, int fallback)
     const long n = SettingNumber(text);
     return n < lo || n > hi ? fallback : static_cast<int>(n);
 }
+
+bool SettingFlag(const wxString& text)
+{
+    return text == "1";
+}

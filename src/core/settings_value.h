@@ -9,3 +9,6 @@ long SettingNumber(const wxString& text);
 
 // The number of text when it lies within lo..hi, else fallback.
 int SettingValue(const wxString& text, int lo, int hi, int fallback);
+
+// An on/off setting: on only when the text is exactly 1; anything else is off.
+bool SettingFlag(const wxString& text);

@@ -34,3 +34,10 @@ TEST(SettingValue, OutsideTheRangeGivesTheFallback)
     for (const Case& c : cases)
         EXPECT_EQ(SettingValue(c.text, 40, 640, 80), c.value) << '"' << c.text << '"';
 }
+
+TEST(SettingFlag, OnlyOneIsOn)
+{
+    EXPECT_TRUE(SettingFlag("1"));
+    for (const char* text : {"0", "", "01", "1 ", " 1", "2", "-1", "yes", "true", "on"})
+        EXPECT_FALSE(SettingFlag(text)) << '"' << text << '"';
+}

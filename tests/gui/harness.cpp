@@ -17,6 +17,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 namespace
@@ -157,6 +158,7 @@ void GuiTest::SetUp()
     MyOptions::m_strSelect.clear();
     MyOptions::m_strButton.clear();
     MyOptions::m_bUseSquare = true;
+    MyAssistance::Forget();
     if (buildWindow)
         Build();
 }
