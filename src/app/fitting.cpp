@@ -61,6 +61,7 @@ bool MyFrame::FitImage(const wxImage& picture)
     canvas->m_nBoardWidth = fit.nBoardW;
     canvas->m_nRows = fit.nRows;
     canvas->m_nBoardHeight = fit.nBoardH;
+    canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
     SetClientSize(fit.nBoardW, fit.nBoardH);
 
     delete g_Bitmap;

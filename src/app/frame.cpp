@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/resources.h"
 #include "board/canvas.h"
+#include "board/keep.h"
 #include "settings/assistance.h"
 #include "settings/options.h"
 
@@ -124,6 +125,7 @@ void MyFrame::MenuBitmap()
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
+    m_canvas->DrawNextButton(dc, m_canvas->m_nNextState == 1);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)
@@ -138,8 +140,17 @@ void MyFrame::OnOptions(wxCommandEvent&)
 void MyFrame::OnAssistance(wxCommandEvent&)
 {
     MyAssistance* dialog = new MyAssistance(this);
-    dialog->ShowModal();
+    const bool bChanged = dialog->ShowModal() == wxID_OK;
     delete dialog;
+    if (!bChanged)
+        return;
+    // The button comes or goes with the view it stands in.
+    if (m_canvas->m_nViewState == 1)
+        m_canvas->Refresh(true, nullptr);
+    if (MyAssistance::Resumes())
+        m_canvas->KeepGame();
+    else
+        ForgetKeptGame();
 }
 
 void MyFrame::UpdateConfig()

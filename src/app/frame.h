@@ -5,6 +5,7 @@
 #include <wx/image.h>
 
 class MyCanvas;
+struct KeptGame;
 
 // Menu command identifiers.
 enum
@@ -33,6 +34,10 @@ public:
     void OnAssistance(wxCommandEvent& event);
 
     void LoadDefaultImage();
+    // The picture after the present one in the working folder, loaded as at
+    // start-up; files that fail are passed over, and when none loads the
+    // game stays.
+    void LoadNextPicture();
     void ProperBitmap();
     void MenuBitmap();
     void UpdateConfig();
@@ -47,6 +52,10 @@ public:
     MyCanvas* m_canvas;
 
 private:
+    // Loads a picture of the working folder and starts its game as at
+    // start-up: resumed from kept when given and it belongs to it.
+    bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
+
     // Fits a new picture and starts its game; false (nothing changed) when
     // it cannot become a board picture.
     bool FitImage(const wxImage& picture);

@@ -15,7 +15,10 @@
 
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "board/keep.h"
+#include "core/picture_order.h"
 #include "core/picture_size.h"
+#include "settings/assistance.h"
 
 namespace
 {
@@ -93,23 +96,54 @@ void RegisterImageHandlers()
 
 void MyFrame::LoadDefaultImage()
 {
-    wxString name;
+    // A kept game brings back its own picture, when the folder still holds
+    // it unchanged: the game a player moved on to is the one to resume.
+    KeptGame kept;
+    const bool bKept = MyAssistance::Resumes() && ReadKeptGameFile(kept) &&
+                       IsPictureName(kept.picture.strName) &&
+                       IdentityOf(kept.picture.strName) == kept.picture;
+    wxString name = bKept ? kept.picture.strName : wxString();
     for (const char* pattern : startupPatterns)
     {
-        name = FirstMatch(pattern);
         if (!name.empty())
             break;
+        name = FirstMatch(pattern);
     }
     if (name.empty())
         return;
     wxBusyCursor busy;
+    LoadStartupPicture(name, bKept ? &kept : nullptr);
+}
+
+bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
+{
     wxImage image;
     if (!LoadImage(image, name))
-        return;
+        return false;
     if (!FitImage(image))
-        return;
+        return false;
+    m_canvas->m_idPicture = IdentityOf(name);
+    if (!kept || !m_canvas->ResumeGame(*kept))
+        m_canvas->KeepGame();
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
+    return true;
+}
+
+void MyFrame::LoadNextPicture()
+{
+    std::vector<wxString> names;
+    wxDir dir(wxGetCwd());
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.push_back(name);
+    wxBusyCursor busy;
+    // Pictures that fail are passed over without a word, as at start-up.
+    wxLogNull quiet;
+    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
+        if (LoadStartupPicture(next, nullptr))
+            return;
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
@@ -124,6 +158,8 @@ bool MyFrame::LoadPictureFile(const wxString& path)
     // A picture that cannot become a board picture leaves the game in play.
     if (FitImage(image))
     {
+        m_canvas->m_idPicture = IdentityOf(path);
+        m_canvas->KeepGame();
         SetTitle("Puzzle from file " + path);
         SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
     }
@@ -157,6 +193,8 @@ bool MyFrame::PastePicture()
         if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
             FitImage(pasted.ConvertToImage()))
         {
+            m_canvas->m_idPicture = PictureIdentity();
+            m_canvas->KeepGame();
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }

@@ -38,6 +38,13 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[1] = ACTION_CLIP;
     m_nButtonAction[2] = ACTION_SWAP;
     m_nButtonAction[3] = ACTION_CLIP;
+    // The play-alone timers have handlers of their own: the dwell handler
+    // never sees their ticks.
+    m_timerProgress.SetOwner(this, wxNewId());
+    m_timerNext.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnNextTimer, this, m_timerNext.GetId());
+    m_pNextBitmap = new wxBitmap(ResourceBitmap("NextBtn"));
 }
 
 MyCanvas::~MyCanvas()
@@ -47,6 +54,8 @@ MyCanvas::~MyCanvas()
         delete m_pBarBitmap;
         m_pBarBitmap = nullptr;
     }
+    delete m_pNextBitmap;
+    m_pNextBitmap = nullptr;
 }
 
 wxRect MyCanvas::GetSquareFromPoint(wxPoint pt)

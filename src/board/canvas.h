@@ -4,7 +4,10 @@
 #include <vector>
 #include <wx/pen.h>
 #include <wx/scrolwin.h>
+#include <wx/longlong.h>
 #include <wx/timer.h>
+
+#include "core/resume.h"
 
 class wxBitmap;
 
@@ -82,7 +85,52 @@ public:
     // tools that fit thousands of boards set it to 0.
     int m_nShufflePauseMs = 20;
 
+    // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
+    // the next-picture button of the original view, and the game kept on disk.
+    // Starts a one-shot dwell timer and notes when, for its progress.
+    void StartDwell(wxTimer& timer, int ms);
+    // Takes the progress off the current cell, before its frame turns white.
+    void EraseSelectProgress();
+    // Draws the next-picture button into the original view, when it is shown.
+    void DrawNextButton(wxDC& dc, bool highlight);
+    // The pointer in the original view: the next-picture button's dwell.
+    void TrackNextButton();
+    // Writes the game beside the settings, when it is to be kept.
+    void KeepGame();
+    // Lays out the pieces of the kept game in place of the present ones,
+    // with its clip and time; false (nothing changed) when it does not
+    // belong to this picture and board or is already won.
+    bool ResumeGame(const KeptGame& game);
+
+    wxTimer m_timerProgress;
+    wxTimer m_timerNext;
+    wxLongLong m_llSelectStartMs = 0;
+    wxLongLong m_llPressStartMs = 0;
+    wxLongLong m_llNextStartMs = 0;
+    // The progress bands now on screen, to be taken off the cell again.
+    std::vector<wxRect> m_rectsProgress;
+    // Where the next-picture button stands; empty while it is not shown.
+    wxRect m_rectNextButton;
+    // The pointer on the next-picture button: 0 off it, 1 resting (its
+    // dwell runs), 2 pressed (a new press needs the pointer to leave first).
+    int m_nNextState = 0;
+    wxBitmap* m_pNextBitmap = nullptr;
+    // The file the game on the board was made from; empty name when the
+    // picture did not come from the working folder.
+    PictureIdentity m_idPicture;
+    // The settings and grid the picture was fitted with.
+    BoardIdentity m_idBoard;
+
 private:
+    void OnProgressTimer(wxTimerEvent& event);
+    void OnNextTimer(wxTimerEvent& event);
+    // The area whose dwell is running and how far it has come; false when none.
+    bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
+    // The area the progress bands on screen were drawn for.
+    wxRect m_rectProgressArea;
+    // The kept game as last written, so that an unchanged game is not written again.
+    wxString m_strKeptText;
+
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
     // RectMark and RectRestore on a window DC the caller already holds.

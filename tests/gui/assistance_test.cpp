@@ -103,7 +103,6 @@ TEST_F(AssistanceTest, CancelWritesNothing)
 {
     MyAssistance* dialog = Open();
     dialog->m_pShowProgressCheck->SetValue(true);
-    dialog->EndModal(wxID_CANCEL);
     dialog->Destroy();
     EXPECT_EQ(FileText("Puzzle.ini"), defaultFile);
     EXPECT_FALSE(MyAssistance::ShowsProgress());

@@ -110,6 +110,14 @@ wxImage PatternImage(int w, int h)
     return image;
 }
 
+void ParkRealPointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1599, 1199);
+    gdk_display_sync(display);
+}
+
 bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
 {
     const wxImage pa = a.GetSubImage(ra);
