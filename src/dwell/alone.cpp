@@ -93,7 +93,8 @@ void MyCanvas::OnProgressTimer(wxTimerEvent&)
     }
     wxClientDC dc(this);
     PrepareDC(dc);
-    dc.SetPen(*wxTRANSPARENT_PEN);
+    // Red like the frame, edged in white so that it reads on any picture.
+    dc.SetPen(*wxWHITE_PEN);
     dc.SetBrush(*wxRED_BRUSH);
     m_rectProgressArea = area;
     m_rectsProgress = ProgressBands(area, inset, thickness, fraction);
