@@ -35,16 +35,18 @@ set(CPACK_PACKAGE_NAME puzzle)
 set(CPACK_PACKAGE_VENDOR "the Puzzle team")
 set(CPACK_PACKAGE_CONTACT "the Puzzle team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture puzzle played by resting the pointer, no click needed")
-# Paragraphs are wrapped and marked for Debian by CPack.
+# One line of the control file each; CPack marks the empty lines for Debian.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "A picture is cut into rectangular pieces and shuffled; the player restores it "
-  "by swapping two pieces at a time. Every move is made by resting the pointer: "
-  "rest on a piece and a bar of big buttons springs up beside it, rest on a "
-  "button and it is pressed.\n\n"
-  "It is made for people who can move a pointer but cannot click or type "
-  "reliably: no click and no key is needed, and the resting times can be set "
-  "for each player. Any picture can be played: from a file, from the clipboard "
-  "or from the Pictures folder.\n\n"
+  "A picture is cut into rectangular pieces and shuffled; the player restores\n"
+  "it by swapping two pieces at a time. Every move is made by resting the\n"
+  "pointer: rest on a piece and a bar of big buttons springs up beside it,\n"
+  "rest on a button and it is pressed.\n"
+  "\n"
+  "It is made for people who can move a pointer but cannot click or type\n"
+  "reliably: no click and no key is needed, and the resting times can be set\n"
+  "for each player. Any picture can be played: from a file, from the clipboard\n"
+  "or from the Pictures folder.\n"
+  "\n"
   "Licence: MIT.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
