@@ -1,13 +1,7 @@
-# install.cmake: what `cmake --install` puts where, and the Debian package CPack builds from it.
-include(GNUInstallDirs)
+# package.cmake: the installed files beside the programs, and the Debian package CPack builds.
 
 # The desktop entry, the icon and the software-centre file share the game's id.
 set(PUZZLE_APP_ID org.puzzleteam.Puzzle)
-
-# Programs. A helper program the game starts goes here too, under
-# ${CMAKE_INSTALL_LIBEXECDIR}/puzzle; the package's dependencies follow from
-# every installed binary.
-install(TARGETS puzzle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Desktop integration.
 install(FILES packaging/${PUZZLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
