@@ -5,6 +5,14 @@ pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libx11-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick)
 fi
+if [ "${1:-}" = test ]; then
+  # Checks of the desktop entry, the software-centre file and the manual page.
+  pkgs+=(desktop-file-utils appstream groff-base)
+fi
+if [ "${1:-}" = package ]; then
+  # CPack works out the package's dependencies from the binary with dpkg-shlibdeps.
+  pkgs+=(dpkg-dev file)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

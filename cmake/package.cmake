@@ -1,0 +1,52 @@
+# package.cmake: the installed files beside the programs, and the Debian package CPack builds.
+
+# The desktop entry, the icon and the software-centre file share the game's id.
+set(PUZZLE_APP_ID org.puzzleteam.Puzzle)
+
+# Desktop integration.
+install(FILES packaging/${PUZZLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${PUZZLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES assets/frameIcon32.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${PUZZLE_APP_ID}.svg)
+
+# Manual page, compressed as Debian keeps them; -n leaves out the time, so
+# rebuilding gives the same bytes.
+set(PUZZLE_MAN_GZ ${CMAKE_BINARY_DIR}/packaging/puzzle.6.gz)
+add_custom_command(
+  OUTPUT ${PUZZLE_MAN_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/puzzle.6 > ${PUZZLE_MAN_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/puzzle.6
+  COMMENT "Compressing the manual page")
+add_custom_target(puzzle_manual ALL DEPENDS ${PUZZLE_MAN_GZ})
+install(FILES ${PUZZLE_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Debian reads a package's licence from its copyright file.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/puzzle RENAME copyright)
+
+# The Debian package: `cpack -G DEB` in the release build (scripts/package.sh).
+set(CPACK_PACKAGE_NAME puzzle)
+set(CPACK_PACKAGE_VENDOR "the Puzzle team")
+set(CPACK_PACKAGE_CONTACT "the Puzzle team")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture puzzle played by resting the pointer, no click needed")
+# One line of the control file each; CPack marks the empty lines for Debian.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "A picture is cut into rectangular pieces and shuffled; the player restores\n"
+  "it by swapping two pieces at a time. Every move is made by resting the\n"
+  "pointer: rest on a piece and a bar of big buttons springs up beside it,\n"
+  "rest on a button and it is pressed.\n"
+  "\n"
+  "It is made for people who can move a pointer but cannot click or type\n"
+  "reliably: no click and no key is needed, and the resting times can be set\n"
+  "for each player. Any picture can be played: from a file, from the clipboard\n"
+  "or from the Pictures folder.\n"
+  "\n"
+  "Licence: MIT.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
