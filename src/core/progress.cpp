@@ -15,7 +15,7 @@ double DwellFraction(long long elapsedMs, int dwellMs)
 
 int ProgressThickness(const wxRect& cell)
 {
-    return std::clamp(std::min(cell.width, cell.height) / 20, 2, 6);
+    return std::clamp(std::min(cell.width, cell.height) / 20, 2, 10);
 }
 
 std::vector<wxRect> ProgressBands(const wxRect& area, int inset, int thickness, double fraction)
