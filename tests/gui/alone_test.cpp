@@ -43,15 +43,6 @@ bool IsRed(const wxImage& a, wxPoint p)
     return a.GetRed(p.x, p.y) == 255 && a.GetGreen(p.x, p.y) == 0 && a.GetBlue(p.x, p.y) == 0;
 }
 
-wxString FileText(const wxString& name)
-{
-    wxFFile file(name, "r");
-    wxString text;
-    if (file.IsOpened())
-        file.ReadAll(&text);
-    return text;
-}
-
 class AloneTest : public GuiTest
 {
 protected:
@@ -302,7 +293,7 @@ TEST_F(AloneTest, ForeignMismatchedOrWonGamesStartAfresh)
     Start("Resume=1\n", {"a.png"});
     c->m_nSeconds = 99;
     c->KeepGame();
-    const wxString kept = FileText("Puzzle.resume");
+    const wxString kept = ReadText("Puzzle.resume");
     ASSERT_FALSE(kept.empty());
 
     KeptGame game;

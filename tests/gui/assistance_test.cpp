@@ -11,15 +11,6 @@
 
 namespace
 {
-wxString FileText(const wxString& name)
-{
-    wxFFile file(name, "r");
-    wxString text;
-    if (file.IsOpened())
-        file.ReadAll(&text);
-    return text;
-}
-
 const char* const defaultFile = "Piece_Size=80\nSelect_Time=2000\nPress_Time=2000\nUse_Square=1\n";
 
 class AssistanceTest : public GuiTest
@@ -56,7 +47,7 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(dialog->m_pResumeCheck->GetValue());
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(FileText("Puzzle.ini"), defaultFile);
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
     EXPECT_FALSE(MyAssistance::ShowsProgress());
     EXPECT_FALSE(MyAssistance::ShowsNextPicture());
     EXPECT_FALSE(MyAssistance::Resumes());
@@ -68,7 +59,7 @@ TEST_F(AssistanceTest, OnlyTheChangedKeyIsWrittenAndReadBack)
     dialog->m_pNextPictureCheck->SetValue(true);
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(FileText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=1\n");
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=1\n");
     EXPECT_TRUE(MyAssistance::ShowsNextPicture());
     EXPECT_FALSE(MyAssistance::ShowsProgress());
 
@@ -80,7 +71,7 @@ TEST_F(AssistanceTest, OnlyTheChangedKeyIsWrittenAndReadBack)
     dialog->m_pResumeCheck->SetValue(true);
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(FileText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=0\nResume=1\n");
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=0\nResume=1\n");
 }
 
 TEST_F(AssistanceTest, AnythingButOneReadsAsOffAndStaysUntilChanged)
@@ -96,7 +87,7 @@ TEST_F(AssistanceTest, AnythingButOneReadsAsOffAndStaysUntilChanged)
     EXPECT_TRUE(dialog->m_pResumeCheck->GetValue());
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(FileText("Puzzle.ini"), text);
+    EXPECT_EQ(ReadText("Puzzle.ini"), text);
 }
 
 TEST_F(AssistanceTest, CancelWritesNothing)
@@ -104,6 +95,6 @@ TEST_F(AssistanceTest, CancelWritesNothing)
     MyAssistance* dialog = Open();
     dialog->m_pShowProgressCheck->SetValue(true);
     dialog->Destroy();
-    EXPECT_EQ(FileText("Puzzle.ini"), defaultFile);
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
     EXPECT_FALSE(MyAssistance::ShowsProgress());
 }

@@ -110,6 +110,15 @@ wxImage PatternImage(int w, int h)
     return image;
 }
 
+wxString ReadText(const wxString& name)
+{
+    wxFFile file(name, "r");
+    wxString text;
+    if (file.IsOpened())
+        file.ReadAll(&text);
+    return text;
+}
+
 void ParkRealPointer()
 {
     GdkDisplay* display = gdk_display_get_default();

@@ -29,6 +29,9 @@ wxImage PatternImage(int w, int h);
 // board; parks it far away so that only the test's own events move anything.
 void ParkRealPointer();
 
+// The whole text of a file, or an empty text when it cannot be read.
+wxString ReadText(const wxString& name);
+
 // Two parts of two images hold the same pixels.
 bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb);
 
