@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/filefn.h>
 
 #include "app/frame.h"
@@ -140,7 +141,8 @@ TEST_F(AloneTest, ProgressShowsPartWayAndLeavesTheScreenAsWithoutIt)
                 const wxImage s = GrabWindow(c);
                 return IsRed(s, start) && SameColour(s, end, picture, end);
             }, WAIT_MS)) << "no progress part-way";
-            GrabWindow(c).SaveFile(dir + "/../puzzle-progress.png", wxBITMAP_TYPE_PNG);
+            GrabWindow(c).SaveFile(wxFileName::GetTempDir() + "/puzzle-progress.png",
+                                   wxBITMAP_TYPE_PNG);
         }
         else
         {

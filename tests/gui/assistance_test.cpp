@@ -3,6 +3,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 
 #include "app/frame.h"
@@ -45,6 +46,12 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(dialog->m_pShowProgressCheck->GetValue());
     EXPECT_FALSE(dialog->m_pNextPictureCheck->GetValue());
     EXPECT_FALSE(dialog->m_pResumeCheck->GetValue());
+    // Every control whole inside the dialog.
+    const wxRect client(dialog->GetClientSize());
+    for (wxWindow* child : dialog->GetChildren())
+        EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetLabel();
+    GrabWindow(dialog).SaveFile(wxFileName::GetTempDir() + "/puzzle-assistance.png",
+                                wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
     EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
