@@ -1,5 +1,5 @@
-// moves.cpp: the exchange of two cells, clip, swap and the win check. The map and g_Bitmap always move
-// together: the pixels in cell k are those of piece m_Map[k].
+// moves.cpp: the exchange of two cells, clip, swap and the win check. The map
+// and g_Bitmap always move together: the pixels in cell k are those of piece m_Map[k].
 #include "board/canvas.h"
 
 #include <utility>
