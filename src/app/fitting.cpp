@@ -34,9 +34,7 @@ void MyFrame::ProperBitmap()
 
 bool MyFrame::FitImage(const wxImage& picture)
 {
-    m_canvas->m_bNewPicture = true;
     const int s = MyOptions::GetPieceSize();
-    m_canvas->m_rectPiece = wxRect(0, 0, s, MyOptions::GetPieceSize());
     if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1)
         return false;
 
@@ -55,12 +53,6 @@ bool MyFrame::FitImage(const wxImage& picture)
         return false;
     }
 
-    MyCanvas* canvas = m_canvas;
-    canvas->m_rectPiece = wxRect(0, 0, fit.nPieceW, fit.nPieceH);
-    canvas->m_nCols = fit.nCols;
-    canvas->m_nBoardWidth = fit.nBoardW;
-    canvas->m_nRows = fit.nRows;
-    canvas->m_nBoardHeight = fit.nBoardH;
     SetClientSize(fit.nBoardW, fit.nBoardH);
 
     delete g_Bitmap;
@@ -70,12 +62,6 @@ bool MyFrame::FitImage(const wxImage& picture)
                    ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
                    : new wxBitmap();
 
-    if (canvas->m_bNewPicture)
-    {
-        canvas->CreatePuzzleMap();
-        canvas->m_nViewState = 1;
-        canvas->m_nSeconds = 0;
-        canvas->m_bNewPicture = false;
-    }
+    m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows);
     return true;
 }

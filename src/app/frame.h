@@ -5,6 +5,7 @@
 #include <wx/image.h>
 
 class MyCanvas;
+class wxDC;
 
 // Menu command identifiers.
 enum
@@ -32,7 +33,8 @@ public:
 
     void LoadDefaultImage();
     void ProperBitmap();
-    void MenuBitmap();
+    // Draws the original-picture view onto the board through dc.
+    void MenuBitmap(wxDC& dc);
     void UpdateConfig();
 
     // The steps of the commands after their file selectors, so that a

@@ -15,6 +15,7 @@
 
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "core/game.h"
 #include "core/picture_size.h"
 
 namespace
@@ -125,7 +126,7 @@ bool MyFrame::LoadPictureFile(const wxString& path)
     if (FitImage(image))
     {
         SetTitle("Puzzle from file " + path);
-        SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+        SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
     }
     m_canvas->Refresh(true, nullptr);
     return true;
@@ -158,7 +159,7 @@ bool MyFrame::PastePicture()
             FitImage(pasted.ConvertToImage()))
         {
             SetTitle("Puzzle from the clipboard ");
-            SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+            SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
     }
     else
