@@ -32,11 +32,9 @@ void MyFrame::ProperBitmap()
     FitImage(IsPicture(g_Bitmap) ? g_Bitmap->ConvertToImage() : wxImage());
 }
 
-bool MyFrame::FitImage(const wxImage& picture)
+bool MyFrame::FitImage(const wxImage& picture, const PictureIdentity& id, const KeptGame* kept)
 {
-    m_canvas->m_bNewPicture = true;
     const int s = MyOptions::GetPieceSize();
-    m_canvas->m_rectPiece = wxRect(0, 0, s, MyOptions::GetPieceSize());
     if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1)
         return false;
 
@@ -55,13 +53,6 @@ bool MyFrame::FitImage(const wxImage& picture)
         return false;
     }
 
-    MyCanvas* canvas = m_canvas;
-    canvas->m_rectPiece = wxRect(0, 0, fit.nPieceW, fit.nPieceH);
-    canvas->m_nCols = fit.nCols;
-    canvas->m_nBoardWidth = fit.nBoardW;
-    canvas->m_nRows = fit.nRows;
-    canvas->m_nBoardHeight = fit.nBoardH;
-    canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
     SetClientSize(fit.nBoardW, fit.nBoardH);
 
     delete g_Bitmap;
@@ -71,12 +62,10 @@ bool MyFrame::FitImage(const wxImage& picture)
                    ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
                    : new wxBitmap();
 
-    if (canvas->m_bNewPicture)
-    {
-        canvas->CreatePuzzleMap();
-        canvas->m_nViewState = 1;
-        canvas->m_nSeconds = 0;
-        canvas->m_bNewPicture = false;
-    }
+    // What the game is kept under, and resumed by: the file and the settings it was fitted with.
+    m_canvas->m_idPicture = id;
+    m_canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
+    m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows, kept);
+    m_canvas->KeepGame();
     return true;
 }

@@ -1,7 +1,7 @@
 // frame.cpp: the main window, its start-up, the About box and the original-picture view.
 #include "app/frame.h"
 
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -117,10 +117,8 @@ void MyFrame::OnAbout(wxCommandEvent&)
     wxMessageBox(AboutText(), "About Puzzle", wxOK, nullptr);
 }
 
-void MyFrame::MenuBitmap()
+void MyFrame::MenuBitmap(wxDC& dc)
 {
-    wxClientDC dc(m_canvas);
-    m_canvas->PrepareDC(dc);
     dc.Clear();
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);

@@ -4,8 +4,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "core/resume.h"
+
 class MyCanvas;
-struct KeptGame;
+class wxDC;
 
 // Menu command identifiers.
 enum
@@ -39,7 +41,8 @@ public:
     // game stays.
     void LoadNextPicture();
     void ProperBitmap();
-    void MenuBitmap();
+    // Draws the original-picture view onto the board through dc.
+    void MenuBitmap(wxDC& dc);
     void UpdateConfig();
 
     // The steps of the commands after their file selectors, so that a
@@ -57,8 +60,11 @@ private:
     bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
 
     // Fits a new picture and starts its game; false (nothing changed) when
-    // it cannot become a board picture.
-    bool FitImage(const wxImage& picture);
+    // it cannot become a board picture. id names the picture's file in the
+    // working folder, if it came from there; kept is a game to resume in
+    // place of the shuffle, when it belongs to this picture and board.
+    bool FitImage(const wxImage& picture, const PictureIdentity& id = PictureIdentity(),
+                  const KeptGame* kept = nullptr);
 
     wxDECLARE_EVENT_TABLE();
 };

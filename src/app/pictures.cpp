@@ -17,6 +17,7 @@
 #include "board/canvas.h"
 #include "board/keep.h"
 #include "core/picture_order.h"
+#include "core/game.h"
 #include "core/picture_size.h"
 #include "settings/assistance.h"
 
@@ -120,11 +121,8 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
     wxImage image;
     if (!LoadImage(image, name))
         return false;
-    if (!FitImage(image))
+    if (!FitImage(image, IdentityOf(name), kept))
         return false;
-    m_canvas->m_idPicture = IdentityOf(name);
-    if (!kept || !m_canvas->ResumeGame(*kept))
-        m_canvas->KeepGame();
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
     return true;
@@ -156,12 +154,10 @@ bool MyFrame::LoadPictureFile(const wxString& path)
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(image))
+    if (FitImage(image, IdentityOf(path)))
     {
-        m_canvas->m_idPicture = IdentityOf(path);
-        m_canvas->KeepGame();
         SetTitle("Puzzle from file " + path);
-        SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+        SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
     }
     m_canvas->Refresh(true, nullptr);
     return true;
@@ -193,10 +189,8 @@ bool MyFrame::PastePicture()
         if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
             FitImage(pasted.ConvertToImage()))
         {
-            m_canvas->m_idPicture = PictureIdentity();
-            m_canvas->KeepGame();
             SetTitle("Puzzle from the clipboard ");
-            SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+            SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
     }
     else

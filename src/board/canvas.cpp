@@ -1,9 +1,11 @@
-// canvas.cpp: construction of the board window and its cell lookup.
+// canvas.cpp: the board window's construction, the start of a game, and the cell lookup.
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
 
 #include "app/resources.h"
+#include "core/bar.h"
+#include "core/eye.h"
 #include "core/geometry.h"
 #include "settings/options.h"
 
@@ -15,25 +17,13 @@ wxEND_EVENT_TABLE()
 
 MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxScrolledWindow(parent, wxID_ANY, pos, size, wxHSCROLL | wxVSCROLL, "panel"),
-      m_rectCurrent(0, 0, 0, 0),
-      m_rectClip(0, 0, 0, 0),
       m_timerSelect(this, wxNewId()),
       m_timerPress(this, wxNewId()),
       m_timerClock(this, wxNewId())
 {
-    m_rectPiece = wxRect(0, 0, 0, 0);
-    m_rectBar = wxRect(0, 0, 0, 0);
-    m_rectBarSrc = wxRect(0, 0, 0, 0);
-    m_ptLast = wxPoint(0, 0);
     m_nSelectTime = MyOptions::GetSelectTime();
     m_nPressTime = MyOptions::GetButtonTime();
-    m_bBarShown = false;
-    m_bClipped = false;
     m_pBarBitmap = new wxBitmap(ResourceBitmap("OSTbar"));
-    m_nBarSide = 0;
-    m_nBarFirst = -1;
-    m_nHotButton = -1;
-    m_nDrawnButton = -1;
     m_nButtonAction[0] = ACTION_SWAP;
     m_nButtonAction[1] = ACTION_CLIP;
     m_nButtonAction[2] = ACTION_SWAP;
@@ -56,6 +46,48 @@ MyCanvas::~MyCanvas()
     }
     delete m_pNextBitmap;
     m_pNextBitmap = nullptr;
+}
+
+void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept)
+{
+    m_bNewPicture = true;
+    m_rectPiece = wxRect(wxPoint(0, 0), piece);
+    m_nCols = nCols;
+    m_nRows = nRows;
+    m_nBoardWidth = piece.x * nCols;
+    m_nBoardHeight = piece.y * nRows;
+
+    // A dwell or a bar of the last picture would act on cells of this one,
+    // and its clock would count into this game's time.
+    m_bSelectPending = false;
+    m_timerSelect.Stop();
+    m_bPressPending = false;
+    m_timerPress.Stop();
+    m_timerClock.Stop();
+    m_bClockRunning = false;
+    m_bBarShown = false;
+    m_rectBar = wxRect(0, 0, 0, 0);
+    m_rectBarSrc = wxRect(0, 0, 0, 0);
+    m_nBarSide = BAR_NONE;
+    m_nBarFirst = -1;
+    m_nHotButton = -1;
+    m_nDrawnButton = -1;
+    // A pointer resting on the next-picture button presses it again only
+    // after leaving it.
+    if (m_nNextState == 1)
+        m_nNextState = 2;
+    if (m_timerNext.IsRunning())
+        m_timerNext.Stop();
+
+    // Every game opens on the original picture; a new one at no time, a
+    // kept one at its own.
+    if (!kept || !ResumeGame(*kept))
+    {
+        CreatePuzzleMap();
+        m_nSeconds = 0;
+    }
+    m_nViewState = VIEW_ORIGINAL;
+    m_bNewPicture = false;
 }
 
 wxRect MyCanvas::GetSquareFromPoint(wxPoint pt)

@@ -1,6 +1,7 @@
 // canvas.h: MyCanvas, the board window: game state, drawing, moves and dwell play.
 #pragma once
 
+#include <functional>
 #include <vector>
 #include <wx/pen.h>
 #include <wx/scrolwin.h>
@@ -17,8 +18,21 @@ public:
     MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size);
     virtual ~MyCanvas();
 
+    // Starts the game of a new picture. g_Bitmap already holds it fitted,
+    // unshuffled, as nCols x nRows pieces of the given size. Everything the
+    // last game left (clip, bar, pending dwells, clock) goes with it. The
+    // kept game, when given and it belongs to this picture and board, is
+    // laid out in place of the shuffle.
+    void StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept = nullptr);
+
     // The board's one cell lookup; not limited to the board.
     wxRect GetSquareFromPoint(wxPoint pt);
+    // True when cell is one whole cell of the board in play.
+    bool IsBoardCell(const wxRect& cell) const;
+    // A board cell the player may select, clip and swap: any but the top-left
+    // one, which is the eye button and keeps its piece.
+    bool IsPlayCell(const wxRect& cell) const;
+    int GetCellCount() const { return m_nCols * m_nRows; }
 
     // Drawing (board/drawing.cpp).
     void OnPaint(wxPaintEvent& event);
@@ -42,48 +56,53 @@ public:
     void ToolbarDrawButton(int column, bool highlight);
     int ToolbarButton(wxPoint pt, bool highlight);
 
-    // True when cell is one whole cell of the board in play.
-    bool IsBoardCell(const wxRect& cell) const;
-    // A board cell the player may select, clip and swap: any but the top-left
-    // one, which is the eye button and keeps its piece.
-    bool IsPlayCell(const wxRect& cell) const;
-    int GetCellCount() const { return m_nCols * m_nRows; }
+    // The game: the board's geometry, the cell map (which moves together with
+    // the pixels of g_Bitmap), the clip, the count and the time.
+    wxRect m_rectPiece{0, 0, 0, 0};
+    int m_nCols = 0;
+    int m_nRows = 0;
+    int m_nBoardWidth = 0;
+    int m_nBoardHeight = 0;
+    // Set while StartGame lays out a new picture's game.
+    bool m_bNewPicture = false;
+    // Sized to the board in play: the piece of each cell, solved when m_Map[k] == k.
+    std::vector<int> m_Map;
+    bool m_bClipped = false;
+    wxRect m_rectClip{0, 0, 0, 0};
+    int m_nWrong = 0;
+    int m_nSeconds = 0;
+    // Pause after each shuffle step, so the shuffle plays out on screen;
+    // tools that fit thousands of boards set it to 0.
+    int m_nShufflePauseMs = 20;
 
-    wxRect m_rectCurrent;
-    wxRect m_rectClip;
+    // The pointer and its dwell: where it was last, the current cell, the eye
+    // gesture, the three timers with their pending flags, and the dwell times.
+    wxPoint m_ptLast{0, 0};
+    wxRect m_rectCurrent{0, 0, 0, 0};
+    int m_nViewState = 0;
     wxTimer m_timerSelect;
     wxTimer m_timerPress;
     wxTimer m_timerClock;
     bool m_bSelectPending = false;
     bool m_bPressPending = false;
+    // The motion handler has started the clock for the game view and not
+    // stopped it since. A win stops the timer alone, so that the time stands
+    // still in the game view until the player passes the original view.
     bool m_bClockRunning = false;
     int m_nSelectTime;
     int m_nPressTime;
-    int m_nBoardWidth = 0;
-    int m_nBoardHeight = 0;
-    bool m_bNewPicture = false;
-    int m_nViewState = 0;
-    // Sized to the board in play: the piece of each cell, solved when m_Map[k] == k.
-    std::vector<int> m_Map;
-    int m_nCols = 0;
-    int m_nRows = 0;
-    wxRect m_rectPiece;
-    int m_nWrong = 0;
-    int m_nSeconds = 0;
-    bool m_bBarShown;
-    bool m_bClipped;
+
+    // The bar: the button strip, the bar's place beside the current cell and
+    // the button under the pointer.
+    bool m_bBarShown = false;
     wxBitmap* m_pBarBitmap;
     int m_nButtonAction[4];
-    wxRect m_rectBar;
-    wxRect m_rectBarSrc;
-    wxPoint m_ptLast;
-    int m_nBarSide;
-    int m_nBarFirst;
-    int m_nHotButton;
-    int m_nDrawnButton;
-    // Pause after each shuffle step, so the shuffle plays out on screen;
-    // tools that fit thousands of boards set it to 0.
-    int m_nShufflePauseMs = 20;
+    wxRect m_rectBar{0, 0, 0, 0};
+    wxRect m_rectBarSrc{0, 0, 0, 0};
+    int m_nBarSide = 0;
+    int m_nBarFirst = -1;
+    int m_nHotButton = -1;
+    int m_nDrawnButton = -1;
 
     // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
     // the next-picture button of the original view, and the game kept on disk.
@@ -97,10 +116,6 @@ public:
     void TrackNextButton();
     // Writes the game beside the settings, when it is to be kept.
     void KeepGame();
-    // Lays out the pieces of the kept game in place of the present ones,
-    // with its clip and time; false (nothing changed) when it does not
-    // belong to this picture and board or is already won.
-    bool ResumeGame(const KeptGame& game);
 
     wxTimer m_timerProgress;
     wxTimer m_timerNext;
@@ -122,6 +137,13 @@ public:
     BoardIdentity m_idBoard;
 
 private:
+    // Draws at once onto the board, outside a paint event: every drawing of
+    // the board but the repaint goes through here.
+    void DrawNow(const std::function<void(wxDC&)>& draw);
+    // Lays out the kept game on the new picture in place of the shuffle,
+    // with its clip and time; false (nothing changed) when it does not
+    // belong to this picture and board or is already won.
+    bool ResumeGame(const KeptGame& game);
     void OnProgressTimer(wxTimerEvent& event);
     void OnNextTimer(wxTimerEvent& event);
     // The area whose dwell is running and how far it has come; false when none.
@@ -133,9 +155,23 @@ private:
 
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
-    // RectMark and RectRestore on a window DC the caller already holds.
+    // RectMark and RectRestore on a drawing context the caller already holds.
     void MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell);
     void RestoreOn(wxDC& dc, const wxRect& cell, bool mark);
+
+    // The one move: two cells exchange their pieces in g_Bitmap and in the
+    // map, and both are redrawn without frames.
+    void ExchangeCells(const wxRect& a, const wxRect& b);
+    // The cell under the last pointer position becomes current, if on the board.
+    void FollowPointer();
+
+    // The steps of a motion event.
+    void TrackHotButton();
+    void EndEyeVisit();
+    void KeepClock();
+    void RestartPress(int nPrevHot);
+    void TrackCell(const wxRect& cell);
+    void ShowRunningText();
 
     // The running text as last formatted, and the numbers it shows.
     wxString m_strRunningText;

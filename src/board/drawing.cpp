@@ -6,6 +6,7 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "core/eye.h"
 
 void MyCanvas::OnPaint(wxPaintEvent&)
 {
@@ -22,8 +23,16 @@ void MyCanvas::OnPaint(wxPaintEvent&)
     memDC.SelectObjectAsSource(*g_Bitmap);
     dc.Blit(0, 0, g_Bitmap->GetWidth(), g_Bitmap->GetHeight(), &memDC, 0, 0, wxCOPY, false);
     memDC.SelectObject(wxNullBitmap);
-    if (m_nViewState == 1)
-        frame->MenuBitmap();
+    // Only with the pointer off the eye cell: a visit shows the game picture.
+    if (m_nViewState == VIEW_ORIGINAL)
+        frame->MenuBitmap(dc);
+}
+
+void MyCanvas::DrawNow(const std::function<void(wxDC&)>& draw)
+{
+    wxClientDC dc(this);
+    PrepareDC(dc);
+    draw(dc);
 }
 
 void MyCanvas::DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest)
@@ -38,9 +47,7 @@ void MyCanvas::DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, con
 
 void MyCanvas::RectMark(const wxPen& pen, wxRect cell)
 {
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    MarkOn(dc, pen, cell);
+    DrawNow([&](wxDC& dc) { MarkOn(dc, pen, cell); });
 }
 
 void MyCanvas::MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell)
@@ -65,9 +72,7 @@ void MyCanvas::MarkOn(wxDC& dc, const wxPen& pen, const wxRect& cell)
 
 void MyCanvas::RectRestore(wxRect cell, bool mark)
 {
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    RestoreOn(dc, cell, mark);
+    DrawNow([&](wxDC& dc) { RestoreOn(dc, cell, mark); });
 }
 
 void MyCanvas::RestoreOn(wxDC& dc, const wxRect& cell, bool mark)
@@ -81,9 +86,11 @@ void MyCanvas::RestoreOn(wxDC& dc, const wxRect& cell, bool mark)
 
 void MyCanvas::RectShow(wxRect from, wxRect to)
 {
-    // One window DC for both: each costs about as much as the cell copy.
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    RestoreOn(dc, from, true);
-    MarkOn(dc, *wxRED_PEN, to);
+    // One drawing context for both: each costs about as much as the cell copy.
+    DrawNow(
+        [&](wxDC& dc)
+        {
+            RestoreOn(dc, from, true);
+            MarkOn(dc, *wxRED_PEN, to);
+        });
 }

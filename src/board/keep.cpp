@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <numeric>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/file.h>
@@ -120,23 +119,20 @@ void MyCanvas::KeepGame()
 bool MyCanvas::ResumeGame(const KeptGame& game)
 {
     const int nCells = GetCellCount();
-    if (!CanResume(game, m_idPicture, m_idBoard) || !IsPicture(g_Bitmap) ||
-        static_cast<int>(m_Map.size()) != nCells)
+    if (!m_bNewPicture || !CanResume(game, m_idPicture, m_idBoard) || !IsPicture(g_Bitmap))
         return false;
-    // Each piece is taken from the cell it lies in now.
-    std::vector<int> cellOfPiece(nCells);
-    for (int k = 0; k < nCells; ++k)
-        cellOfPiece[m_Map[k]] = k;
+    // The new picture is still in order: piece p lies in cell p. The map and
+    // the pixels take the kept arrangement together.
     const int w = m_rectPiece.width, h = m_rectPiece.height;
     {
-        wxBitmap now = g_Bitmap->GetSubBitmap(wxRect(g_Bitmap->GetSize()));
-        wxMemoryDC from(now);
+        wxBitmap solved = g_Bitmap->GetSubBitmap(wxRect(g_Bitmap->GetSize()));
+        wxMemoryDC from(solved);
         wxMemoryDC to(*g_Bitmap);
         for (int k = 0; k < nCells; ++k)
         {
             const wxRect cell = CellRect(k, m_nCols, w, h);
-            const wxRect source = CellRect(cellOfPiece[game.map[k]], m_nCols, w, h);
-            to.Blit(cell.x, cell.y, w, h, &from, source.x, source.y, wxCOPY, false);
+            const wxRect piece = CellRect(game.map[k], m_nCols, w, h);
+            to.Blit(cell.x, cell.y, w, h, &from, piece.x, piece.y, wxCOPY, false);
         }
         to.SelectObject(wxNullBitmap);
         from.SelectObject(wxNullBitmap);
@@ -146,7 +142,9 @@ bool MyCanvas::ResumeGame(const KeptGame& game)
     m_rectClip = m_bClipped ? CellRect(game.nClip, m_nCols, w, h) : wxRect(0, 0, 0, 0);
     m_nSeconds = game.nSeconds;
     m_nWrong = CountWrong(m_Map, nCells);
-    m_nViewState = 1;
+    // As after a shuffle: no current cell but the one under the pointer.
+    m_rectCurrent = wxRect(0, 0, w, h);
+    FollowPointer();
     m_strKeptText = KeptGameText(game);
     return true;
 }

@@ -1,5 +1,5 @@
-// moves.cpp: clip, swap and the win check. The map and g_Bitmap always move
-// together: the pixels in cell k are those of piece m_Map[k].
+// moves.cpp: the exchange of two cells, clip, swap and the win check. The map
+// and g_Bitmap always move together: the pixels in cell k are those of piece m_Map[k].
 #include "board/canvas.h"
 
 #include <utility>
@@ -10,6 +10,37 @@
 #include "app/globals.h"
 #include "core/game.h"
 #include "core/geometry.h"
+
+void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b)
+{
+    {
+        // Both cells are copied out before either is overwritten.
+        wxBitmap aCopy = g_Bitmap->GetSubBitmap(a);
+        wxBitmap bCopy = g_Bitmap->GetSubBitmap(b);
+        wxMemoryDC pictureDC(*g_Bitmap);
+        wxMemoryDC aDC(aCopy);
+        wxMemoryDC bDC(bCopy);
+        pictureDC.Blit(b.x, b.y, b.width, b.height, &aDC, 0, 0, wxCOPY, false);
+        pictureDC.Blit(a.x, a.y, a.width, a.height, &bDC, 0, 0, wxCOPY, false);
+        pictureDC.SelectObject(wxNullBitmap);
+        aDC.SelectObject(wxNullBitmap);
+        bDC.SelectObject(wxNullBitmap);
+    }
+    std::swap(m_Map[CellIndex(a, m_nCols)], m_Map[CellIndex(b, m_nCols)]);
+    DrawNow(
+        [&](wxDC& dc)
+        {
+            RestoreOn(dc, a, false);
+            RestoreOn(dc, b, false);
+        });
+}
+
+void MyCanvas::FollowPointer()
+{
+    const wxRect cell = GetSquareFromPoint(m_ptLast);
+    if (IsBoardCell(cell))
+        m_rectCurrent = cell;
+}
 
 void MyCanvas::MarkSet(wxPoint pt)
 {
@@ -37,29 +68,10 @@ void MyCanvas::RectSwap(bool mark)
         return;
     if (!IsPlayCell(m_rectClip) || !IsPlayCell(m_rectCurrent))
         return;
-    {
-        // Both cells are copied out before either is overwritten.
-        wxBitmap clipCopy = g_Bitmap->GetSubBitmap(m_rectClip);
-        wxBitmap currentCopy = g_Bitmap->GetSubBitmap(m_rectCurrent);
-        wxMemoryDC pictureDC(*g_Bitmap);
-        wxMemoryDC clipDC(clipCopy);
-        wxMemoryDC currentDC(currentCopy);
-        pictureDC.Blit(m_rectCurrent.x, m_rectCurrent.y, m_rectCurrent.width,
-                       m_rectCurrent.height, &clipDC, 0, 0, wxCOPY, false);
-        pictureDC.Blit(m_rectClip.x, m_rectClip.y, m_rectClip.width, m_rectClip.height,
-                       &currentDC, 0, 0, wxCOPY, false);
-        pictureDC.SelectObject(wxNullBitmap);
-        clipDC.SelectObject(wxNullBitmap);
-        currentDC.SelectObject(wxNullBitmap);
-    }
-    RectRestore(m_rectClip, mark);
-    RectRestore(m_rectCurrent, mark);
+    ExchangeCells(m_rectClip, m_rectCurrent);
     m_bClipped = false;
-    std::swap(m_Map[CellIndex(m_rectClip, m_nCols)], m_Map[CellIndex(m_rectCurrent, m_nCols)]);
     m_rectClip = wxRect(0, 0, 0, 0);
-    const wxRect cell = GetSquareFromPoint(m_ptLast);
-    if (IsBoardCell(cell))
-        m_rectCurrent = cell;
+    FollowPointer();
     if (mark)
         RectMark(*wxRED_PEN, m_rectCurrent);
 }

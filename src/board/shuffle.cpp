@@ -1,4 +1,4 @@
-// shuffle.cpp: a new game: the solved map, then the fixed swap sequence played on screen.
+// shuffle.cpp: a new game's map: solved, then the fixed sequence of exchanges played on screen.
 #include "board/canvas.h"
 
 #include <numeric>
@@ -14,25 +14,24 @@ void MyCanvas::CreatePuzzleMap()
 {
     const int w = m_rectPiece.width;
     const int h = m_rectPiece.height;
-    m_rectCurrent = wxRect(0, 0, w, h);
-    m_rectClip = wxRect(0, 0, w, h);
     const int s = wxDateTime::Now().GetSecond();
-    // A new game holds no clip, even where no swap follows to release it.
     m_bClipped = false;
+    m_rectClip = wxRect(0, 0, 0, 0);
     m_Map.assign(GetCellCount(), 0);
     std::iota(m_Map.begin(), m_Map.end(), 0);
-    m_nWrong = 0;
-    if (GetCellCount() < 2)
-        return;
-    for (const ShuffleStep& step : ShuffleSteps(m_nCols, m_nRows, s))
+    if (GetCellCount() >= 2)
     {
-        m_bClipped = true;
-        m_rectClip = CellRect(step.nSource, m_nCols, w, h);
-        m_rectCurrent = CellRect(step.nTarget, m_nCols, w, h);
-        RectSwap(false);
-        FlushDrawing();
-        wxMilliSleep(m_nShufflePauseMs);
+        for (const ShuffleStep& step : ShuffleSteps(m_nCols, m_nRows, s))
+        {
+            ExchangeCells(CellRect(step.nSource, m_nCols, w, h),
+                          CellRect(step.nTarget, m_nCols, w, h));
+            FlushDrawing();
+            wxMilliSleep(m_nShufflePauseMs);
+        }
     }
+    // The top-left cell stands for no current cell: it is never played.
+    m_rectCurrent = wxRect(0, 0, w, h);
+    FollowPointer();
     // The running text counts the new game's pieces from the start.
     m_nWrong = CountWrong(m_Map, GetCellCount());
 }

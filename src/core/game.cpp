@@ -10,14 +10,23 @@ int CountWrong(const std::vector<int>& map, int nCells)
     return nWrong;
 }
 
+wxString ClockText(int nSeconds)
+{
+    return wxString::Format("%2d:%02d:%02d", nSeconds / 3600, (nSeconds / 60) % 60,
+                            nSeconds % 60);
+}
+
 wxString RunningText(int nWrong, int nSeconds)
 {
-    return wxString::Format("Pieces in wrong place %d. Time: %2d:%02d:%02d", nWrong,
-                            nSeconds / 3600, (nSeconds / 60) % 60, nSeconds % 60);
+    return wxString::Format("Pieces in wrong place %d. Time: ", nWrong) + ClockText(nSeconds);
 }
 
 wxString WinText(int nSeconds)
 {
-    return wxString::Format("You Do It ! Time: %2d:%02d:%02d", nSeconds / 3600,
-                            (nSeconds / 60) % 60, nSeconds % 60);
+    return "You Do It ! Time: " + ClockText(nSeconds);
+}
+
+wxString SizeText(int nWidth, int nHeight)
+{
+    return wxString::Format("Size: %ix%i", nWidth, nHeight);
 }

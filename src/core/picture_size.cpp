@@ -17,14 +17,14 @@ unsigned long Le32(const unsigned char* p)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned long>(p[3]) << 24);
 }
 
-bool Jpeg(const unsigned char* h, size_t n, long long& w, long long& hh)
+bool Jpeg(const unsigned char* head, size_t n, long long& w, long long& h)
 {
     size_t i = 2;
     while (i + 9 < n)
     {
-        if (h[i] != 0xFF)
+        if (head[i] != 0xFF)
             return false;
-        const unsigned char marker = h[i + 1];
+        const unsigned char marker = head[i + 1];
         if (marker == 0xFF)
         {
             ++i;
@@ -40,11 +40,11 @@ bool Jpeg(const unsigned char* h, size_t n, long long& w, long long& hh)
                             marker != 0xC8 && marker != 0xCC;
         if (bFrame)
         {
-            hh = Be16(h + i + 5);
-            w = Be16(h + i + 7);
+            h = Be16(head + i + 5);
+            w = Be16(head + i + 7);
             return true;
         }
-        i += 2 + Be16(h + i + 2);
+        i += 2 + Be16(head + i + 2);
     }
     return false;
 }
@@ -53,33 +53,33 @@ bool Jpeg(const unsigned char* h, size_t n, long long& w, long long& hh)
 // makes every frame at the frame's own size, and a screen of a few pixels can
 // hold frames of 65535 x 65535. Told only once every frame has been seen, or
 // one seen is too large already.
-bool Gif(const unsigned char* h, size_t n, long long& w, long long& hh)
+bool Gif(const unsigned char* head, size_t n, long long& w, long long& h)
 {
-    w = Le16(h + 6);
-    hh = Le16(h + 8);
+    w = Le16(head + 6);
+    h = Le16(head + 8);
     if (n < 13)
         return true; // too short to hold a frame: the screen is all there is
     size_t i = 13;
-    if (h[10] & 0x80)
-        i += 3u << ((h[10] & 7) + 1);
+    if (head[10] & 0x80)
+        i += 3u << ((head[10] & 7) + 1);
     while (i < n)
     {
-        if (h[i] == 0x2C)
+        if (head[i] == 0x2C)
         {
             if (i + 10 > n)
                 return false;
-            const long long fw = Le16(h + i + 5), fh = Le16(h + i + 7);
-            if (fw * fh > w * hh)
-                w = fw, hh = fh;
-            if (!IsPictureSizeAllowed(w, hh))
+            const long long fw = Le16(head + i + 5), fh = Le16(head + i + 7);
+            if (fw * fh > w * h)
+                w = fw, h = fh;
+            if (!IsPictureSizeAllowed(w, h))
                 return true;
-            const unsigned char flags = h[i + 9];
+            const unsigned char flags = head[i + 9];
             i += 10;
             if (flags & 0x80)
                 i += 3u << ((flags & 7) + 1);
             ++i; // LZW code size
         }
-        else if (h[i] == 0x21)
+        else if (head[i] == 0x21)
         {
             i += 2; // extension label
         }
@@ -87,37 +87,37 @@ bool Gif(const unsigned char* h, size_t n, long long& w, long long& hh)
         {
             return true; // the trailer
         }
-        while (i < n && h[i] != 0)
-            i += h[i] + 1u;
+        while (i < n && head[i] != 0)
+            i += head[i] + 1u;
         ++i;
     }
     return false;
 }
 
 // Next whitespace-separated number of a PNM header, skipping # comments.
-bool PnmNumber(const unsigned char* h, size_t n, size_t& i, long long& value)
+bool PnmNumber(const unsigned char* head, size_t n, size_t& i, long long& value)
 {
-    while (i < n && (std::isspace(h[i]) || h[i] == '#'))
+    while (i < n && (std::isspace(head[i]) || head[i] == '#'))
     {
-        if (h[i] == '#')
-            while (i < n && h[i] != '\n')
+        if (head[i] == '#')
+            while (i < n && head[i] != '\n')
                 ++i;
         else
             ++i;
     }
-    if (i >= n || !std::isdigit(h[i]))
+    if (i >= n || !std::isdigit(head[i]))
         return false;
     value = 0;
-    while (i < n && std::isdigit(h[i]) && value < (1LL << 40))
-        value = value * 10 + (h[i++] - '0');
+    while (i < n && std::isdigit(head[i]) && value < (1LL << 40))
+        value = value * 10 + (head[i++] - '0');
     return true;
 }
 
-bool Tiff(const unsigned char* h, size_t n, long long& w, long long& hh)
+bool Tiff(const unsigned char* head, size_t n, long long& w, long long& h)
 {
-    const bool bLittle = h[0] == 'I';
-    auto u16 = [&](size_t at) { return bLittle ? Le16(h + at) : Be16(h + at); };
-    auto u32 = [&](size_t at) { return bLittle ? Le32(h + at) : Be32(h + at); };
+    const bool bLittle = head[0] == 'I';
+    auto u16 = [&](size_t at) { return bLittle ? Le16(head + at) : Be16(head + at); };
+    auto u32 = [&](size_t at) { return bLittle ? Le32(head + at) : Be32(head + at); };
     const unsigned long ifd = u32(4);
     if (ifd + 2 > n)
         return false;
@@ -134,71 +134,71 @@ bool Tiff(const unsigned char* h, size_t n, long long& w, long long& hh)
         if (tag == 256)
             w = value, bWidth = true;
         else if (tag == 257)
-            hh = value, bHeight = true;
+            h = value, bHeight = true;
     }
     return bWidth && bHeight;
 }
 
-bool Xpm(const unsigned char* h, size_t n, long long& w, long long& hh)
+bool Xpm(const unsigned char* head, size_t n, long long& w, long long& h)
 {
     // The first quoted string after the opening brace holds "width height ...".
-    const void* brace = std::memchr(h, '{', n);
+    const void* brace = std::memchr(head, '{', n);
     if (!brace)
         return false;
-    size_t i = static_cast<const unsigned char*>(brace) - h;
-    while (i < n && h[i] != '"')
+    size_t i = static_cast<const unsigned char*>(brace) - head;
+    while (i < n && head[i] != '"')
         ++i;
     ++i;
-    return PnmNumber(h, n, i, w) && PnmNumber(h, n, i, hh);
+    return PnmNumber(head, n, i, w) && PnmNumber(head, n, i, h);
 }
 }
 
-bool PictureSizeFromHeader(const unsigned char* h, size_t n, long long& w, long long& hh)
+bool PictureSizeFromHeader(const unsigned char* head, size_t n, long long& w, long long& h)
 {
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n >= 24 && std::memcmp(h, png, 8) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0)
+    if (n >= 24 && std::memcmp(head, png, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0)
     {
-        w = Be32(h + 16);
-        hh = Be32(h + 20);
+        w = Be32(head + 16);
+        h = Be32(head + 20);
         return true;
     }
-    if (n >= 10 && (std::memcmp(h, "GIF87a", 6) == 0 || std::memcmp(h, "GIF89a", 6) == 0))
-        return Gif(h, n, w, hh);
-    if (n >= 26 && h[0] == 'B' && h[1] == 'M')
+    if (n >= 10 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
+        return Gif(head, n, w, h);
+    if (n >= 26 && head[0] == 'B' && head[1] == 'M')
     {
-        if (Le32(h + 14) == 12)
+        if (Le32(head + 14) == 12)
         {
-            w = Le16(h + 18);
-            hh = Le16(h + 20);
+            w = Le16(head + 18);
+            h = Le16(head + 20);
             return true;
         }
         // Heights are negative for top-down rows.
-        w = static_cast<int>(Le32(h + 18));
-        hh = static_cast<int>(Le32(h + 22));
+        w = static_cast<int>(Le32(head + 18));
+        h = static_cast<int>(Le32(head + 22));
         if (w < 0)
             w = -w;
-        if (hh < 0)
-            hh = -hh;
+        if (h < 0)
+            h = -h;
         return true;
     }
-    if (n >= 4 && h[0] == 0xFF && h[1] == 0xD8)
-        return Jpeg(h, n, w, hh);
-    if (n >= 12 && h[0] == 0x0A && h[2] == 1)
+    if (n >= 4 && head[0] == 0xFF && head[1] == 0xD8)
+        return Jpeg(head, n, w, h);
+    if (n >= 12 && head[0] == 0x0A && head[2] == 1)
     {
-        w = static_cast<long long>(Le16(h + 8)) - Le16(h + 4) + 1;
-        hh = static_cast<long long>(Le16(h + 10)) - Le16(h + 6) + 1;
+        w = static_cast<long long>(Le16(head + 8)) - Le16(head + 4) + 1;
+        h = static_cast<long long>(Le16(head + 10)) - Le16(head + 6) + 1;
         return true;
     }
-    if (n >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' && std::isspace(h[2]))
+    if (n >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' && std::isspace(head[2]))
     {
         size_t i = 2;
-        return PnmNumber(h, n, i, w) && PnmNumber(h, n, i, hh);
+        return PnmNumber(head, n, i, w) && PnmNumber(head, n, i, h);
     }
-    if (n >= 8 && ((h[0] == 'I' && h[1] == 'I' && h[2] == 42 && h[3] == 0) ||
-                   (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && h[3] == 42)))
-        return Tiff(h, n, w, hh);
-    if (n >= 9 && std::memcmp(h, "/* XPM */", 9) == 0)
-        return Xpm(h, n, w, hh);
+    if (n >= 8 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
+                   (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42)))
+        return Tiff(head, n, w, h);
+    if (n >= 9 && std::memcmp(head, "/* XPM */", 9) == 0)
+        return Xpm(head, n, w, h);
     return false;
 }
 

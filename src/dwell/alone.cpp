@@ -2,7 +2,7 @@
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 #include <wx/time.h>
 
 #include "app/frame.h"
@@ -91,15 +91,15 @@ void MyCanvas::OnProgressTimer(wxTimerEvent&)
         m_timerProgress.Stop();
         return;
     }
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    // Red like the frame, edged in white so that it reads on any picture.
-    dc.SetPen(*wxWHITE_PEN);
-    dc.SetBrush(*wxRED_BRUSH);
     m_rectProgressArea = area;
     m_rectsProgress = ProgressBands(area, inset, thickness, fraction);
-    for (const wxRect& band : m_rectsProgress)
-        dc.DrawRectangle(band);
+    DrawNow([this](wxDC& dc) {
+        // Red like the frame, edged in white so that it reads on any picture.
+        dc.SetPen(*wxWHITE_PEN);
+        dc.SetBrush(*wxRED_BRUSH);
+        for (const wxRect& band : m_rectsProgress)
+            dc.DrawRectangle(band);
+    });
 }
 
 void MyCanvas::EraseSelectProgress()
@@ -108,10 +108,10 @@ void MyCanvas::EraseSelectProgress()
     {
         // The bands lie inside the frame: the picture under them is all
         // there is, whatever frame the cell has.
-        wxClientDC dc(this);
-        PrepareDC(dc);
-        for (const wxRect& band : m_rectsProgress)
-            DrawPart(dc, *g_Bitmap, band, band.GetTopLeft());
+        DrawNow([this](wxDC& dc) {
+            for (const wxRect& band : m_rectsProgress)
+                DrawPart(dc, *g_Bitmap, band, band.GetTopLeft());
+        });
     }
     m_rectsProgress.clear();
     m_rectProgressArea = wxRect();
@@ -146,11 +146,7 @@ void MyCanvas::TrackNextButton()
     if (!bOn)
     {
         if (m_nNextState == 1 && bShown)
-        {
-            wxClientDC dc(this);
-            PrepareDC(dc);
-            DrawNextButton(dc, false);
-        }
+            DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
         if (m_timerNext.IsRunning())
             m_timerNext.Stop();
         m_nNextState = 0;
@@ -159,11 +155,7 @@ void MyCanvas::TrackNextButton()
     if (m_nNextState != 0)
         return;
     m_nNextState = 1;
-    {
-        wxClientDC dc(this);
-        PrepareDC(dc);
-        DrawNextButton(dc, true);
-    }
+    DrawNow([this](wxDC& dc) { DrawNextButton(dc, true); });
     StartDwell(m_timerNext, m_nPressTime);
 }
 
@@ -172,10 +164,6 @@ void MyCanvas::OnNextTimer(wxTimerEvent&)
     if (m_nNextState != 1 || m_nViewState != VIEW_ORIGINAL)
         return;
     m_nNextState = 2;
-    {
-        wxClientDC dc(this);
-        PrepareDC(dc);
-        DrawNextButton(dc, false);
-    }
+    DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
     frame->LoadNextPicture();
 }

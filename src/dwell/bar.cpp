@@ -2,7 +2,6 @@
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
-#include <wx/dcclient.h>
 #include <wx/region.h>
 
 #include "app/globals.h"
@@ -23,18 +22,18 @@ int MyCanvas::ToolbarCreate(wxRect cell, bool)
 
 void MyCanvas::ToolbarDrawBar(bool show)
 {
-    // Every move to a new cell hides the bar, mostly when none is shown: a
-    // window DC for nothing to draw would cost as much as the move's frame.
-    if (show || (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap)))
+    if (show)
     {
-        wxClientDC dc(this);
-        PrepareDC(dc);
-        if (show)
-        {
-            DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft());
-            return;
-        }
-        DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft());
+        DrawNow([this](wxDC& dc)
+                { DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft()); });
+        return;
+    }
+    // Every move to a new cell takes the bar away, mostly when none is shown:
+    // a drawing context for nothing to draw would cost as much as the move's frame.
+    if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
+    {
+        DrawNow([this](wxDC& dc)
+                { DrawPart(dc, *g_Bitmap, m_rectBar, m_rectBar.GetTopLeft()); });
         // A bar on a narrow board, or in a window larger than the board, also
         // covers the window beyond the picture: the toolkit paints that part's
         // background back.
@@ -52,14 +51,16 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
 {
     if (!highlight || column < 0)
         return;
-    wxClientDC dc(this);
-    PrepareDC(dc);
     const int nWidth = m_bClipped ? 2 * BAR_BUTTON : BAR_BUTTON;
-    DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
-             m_rectBar.GetTopLeft());
-    DrawPart(dc, *m_pBarBitmap,
-             wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
-             wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+    DrawNow(
+        [&](wxDC& dc)
+        {
+            DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
+                     m_rectBar.GetTopLeft());
+            DrawPart(dc, *m_pBarBitmap,
+                     wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
+                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+        });
 }
 
 int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)

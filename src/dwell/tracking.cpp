@@ -20,99 +20,120 @@ bool MyCanvas::IsSameRect(wxPoint pt, wxRect current, wxRect cell)
 
 void MyCanvas::OnMouseMove(wxMouseEvent& event)
 {
-    // 1, 2: where the pointer is, and the cell under it.
     m_ptLast = event.GetPosition();
     const wxRect cell = GetSquareFromPoint(m_ptLast);
-
-    // 3: bar hit test, on the eye cell and in the original view too.
     const int nPrevHot = m_nHotButton;
-    m_nHotButton = m_bBarShown ? ToolbarButton(m_ptLast, true) : -1;
-
-    // 4: on the eye cell nothing else changes.
+    TrackHotButton();
+    // On the eye cell nothing else changes: timers run on, the current cell stays.
     if (!FButton(m_nViewState, cell, wxPoint(0, 0)))
     {
-        // 5: the end of an eye visit shows the view it selected.
-        if (m_nViewState & VIEW_VISIT)
+        EndEyeVisit();
+        KeepClock();
+        if (!(m_nViewState & VIEW_ORIGINAL))
         {
-            if (m_nViewState & VIEW_ORIGINAL)
-            {
-                frame->MenuBitmap();
-                m_bSelectPending = false;
-                if (m_timerSelect.IsRunning())
-                    m_timerSelect.Stop();
-            }
-            else
-            {
-                Refresh(true);
-            }
-            m_nViewState &= VIEW_ORIGINAL;
-        }
-
-        // 6: the clock runs in the game view only.
-        if (m_nViewState & VIEW_ORIGINAL)
-        {
-            if (m_bClockRunning)
-            {
-                m_timerClock.Stop();
-                m_bClockRunning = false;
-                // The time stands still here: keep it as it stands.
-                KeepGame();
-            }
-        }
-        else
-        {
-            if (!m_bClockRunning)
-            {
-                m_timerClock.Start(1000, wxTIMER_CONTINUOUS);
-                m_bClockRunning = true;
-            }
-
-            // 7: a new button under the pointer starts the press time afresh.
-            if (m_nHotButton != nPrevHot)
-            {
-                if (m_nHotButton < 0)
-                {
-                    m_bPressPending = false;
-                    if (m_timerPress.IsRunning())
-                        m_timerPress.Stop();
-                }
-                else
-                {
-                    StartDwell(m_timerPress, m_nPressTime);
-                    m_bPressPending = true;
-                }
-            }
-
-            // 8: dwell on the current cell, or a move into another one.
-            if (IsSameRect(m_ptLast, m_rectCurrent, cell))
-            {
-                if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
-                {
-                    StartDwell(m_timerSelect, m_nSelectTime);
-                    m_bSelectPending = true;
-                }
-            }
-            else if (m_nHotButton >= 0)
-            {
-                // On a bar button: the bar lies over other cells.
-            }
-            else if (IsBoardCell(cell))
-            {
-                ToolbarDrawBar(false);
-                RectShow(m_rectCurrent, cell);
-                m_bBarShown = false;
-                m_bSelectPending = false;
-                m_rectCurrent = cell;
-                if (m_timerSelect.IsRunning())
-                    m_timerSelect.Stop();
-            }
+            RestartPress(nPrevHot);
+            TrackCell(cell);
         }
     }
-
     TrackNextButton();
+    ShowRunningText();
+}
 
-    // 9: the running text, on every motion event; formatted only when its
-    // numbers change, since motion comes many times a second.
+void MyCanvas::TrackHotButton()
+{
+    // The bar answers on the eye cell and in the original view too: a bar
+    // may lie over the eye cell, and leaving it takes it away.
+    m_nHotButton = m_bBarShown ? ToolbarButton(m_ptLast, true) : -1;
+}
+
+void MyCanvas::EndEyeVisit()
+{
+    // The view switches when the pointer leaves the eye cell, not when it enters.
+    if (!(m_nViewState & VIEW_VISIT))
+        return;
+    if (m_nViewState & VIEW_ORIGINAL)
+    {
+        DrawNow([](wxDC& dc) { frame->MenuBitmap(dc); });
+        // A bar must not spring up over the original picture.
+        m_bSelectPending = false;
+        if (m_timerSelect.IsRunning())
+            m_timerSelect.Stop();
+    }
+    else
+    {
+        Refresh(true);
+    }
+    m_nViewState &= VIEW_ORIGINAL;
+}
+
+void MyCanvas::KeepClock()
+{
+    // The game time counts while the game is on screen only.
+    if (m_nViewState & VIEW_ORIGINAL)
+    {
+        if (m_bClockRunning)
+        {
+            m_timerClock.Stop();
+            m_bClockRunning = false;
+            // The time stands still here: keep it as it stands.
+            KeepGame();
+        }
+    }
+    else if (!m_bClockRunning)
+    {
+        m_timerClock.Start(1000, wxTIMER_CONTINUOUS);
+        m_bClockRunning = true;
+    }
+}
+
+void MyCanvas::RestartPress(int nPrevHot)
+{
+    // A new button under the pointer starts the press time afresh; resting on
+    // one never restarts it.
+    if (m_nHotButton == nPrevHot)
+        return;
+    if (m_nHotButton < 0)
+    {
+        m_bPressPending = false;
+        if (m_timerPress.IsRunning())
+            m_timerPress.Stop();
+    }
+    else
+    {
+        StartDwell(m_timerPress, m_nPressTime);
+        m_bPressPending = true;
+    }
+}
+
+void MyCanvas::TrackCell(const wxRect& cell)
+{
+    if (IsSameRect(m_ptLast, m_rectCurrent, cell))
+    {
+        // Small movements never put the bar off: the select time counts from
+        // the first rest on the cell.
+        if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
+        {
+            StartDwell(m_timerSelect, m_nSelectTime);
+            m_bSelectPending = true;
+        }
+        return;
+    }
+    // On a bar button the pointer is over other cells, which it does not select.
+    if (m_nHotButton >= 0 || !IsBoardCell(cell))
+        return;
+    ToolbarDrawBar(false);
+    RectShow(m_rectCurrent, cell);
+    m_bBarShown = false;
+    m_bSelectPending = false;
+    m_rectCurrent = cell;
+    if (m_timerSelect.IsRunning())
+        m_timerSelect.Stop();
+}
+
+void MyCanvas::ShowRunningText()
+{
+    // Rewritten on every motion, so a win's text gives way at the next one;
+    // formatted only when its numbers change, since motion comes many times a second.
     if (m_nWrong != m_nTextWrong || m_nSeconds != m_nTextSeconds)
     {
         m_strRunningText = RunningText(m_nWrong, m_nSeconds);

@@ -27,7 +27,9 @@ std::unique_ptr<wxFileConfig> OpenSettings()
     return config;
 }
 
-const wxString& LoadedText(const wxString& text)
+// The text of a setting, after reading the file (which also rewrites it)
+// when the setting holds no text yet.
+const wxString& ReadFileIfEmpty(const wxString& text)
 {
     if (text.empty())
         MyOptions::ReadConfig();
@@ -37,18 +39,18 @@ const wxString& LoadedText(const wxString& text)
 
 int MyOptions::GetPieceSize()
 {
-    return SettingValue(LoadedText(m_strPieceSize), MIN_PIECE_SIZE, MAX_PIECE_SIZE,
+    return SettingValue(ReadFileIfEmpty(m_strPieceSize), MIN_PIECE_SIZE, MAX_PIECE_SIZE,
                         DEFAULT_PIECE_SIZE);
 }
 
 int MyOptions::GetSelectTime()
 {
-    return SettingValue(LoadedText(m_strSelect), 1, INT_MAX, DEFAULT_SELECT_MS);
+    return SettingValue(ReadFileIfEmpty(m_strSelect), 1, INT_MAX, DEFAULT_SELECT_MS);
 }
 
 int MyOptions::GetButtonTime()
 {
-    return SettingValue(LoadedText(m_strButton), 1, INT_MAX, DEFAULT_PRESS_MS);
+    return SettingValue(ReadFileIfEmpty(m_strButton), 1, INT_MAX, DEFAULT_PRESS_MS);
 }
 
 bool MyOptions::IsSquare()

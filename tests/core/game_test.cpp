@@ -22,4 +22,5 @@ TEST(StatusTexts, ShowTheTimeAsHoursMinutesSeconds)
         EXPECT_EQ(RunningText(7, c.seconds), wxString("Pieces in wrong place 7. Time: ") + c.time)
             << c.seconds;
     }
+    EXPECT_EQ(SizeText(880, 640), "Size: 880x640");
 }

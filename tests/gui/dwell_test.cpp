@@ -606,3 +606,56 @@ TEST_F(DwellTest, PointerPastTheBoardFramesNothingAndRaisesNoBar)
     EXPECT_TRUE(ShowsPart(after, wxPoint(0, 640), before, wxRect(0, 640, 880, 260)));
     EXPECT_TRUE(Outlined(after, corner, *wxRED));
 }
+
+TEST_F(DwellTest, ANewPictureLeavesNoClipBarOrTimerOfTheLastGame)
+{
+    // Every dwell of the last game left under way as the new picture comes.
+    auto expectFreshGame = [this]
+    {
+        EXPECT_FALSE(c->m_bClipped);
+        EXPECT_FALSE(c->m_bBarShown);
+        EXPECT_TRUE(c->m_rectBar.IsEmpty());
+        EXPECT_EQ(c->m_nBarSide, 0);
+        EXPECT_EQ(c->m_nHotButton, -1);
+        EXPECT_EQ(c->m_nDrawnButton, -1);
+        EXPECT_FALSE(c->m_bSelectPending);
+        EXPECT_FALSE(c->m_bPressPending);
+        EXPECT_FALSE(c->m_timerSelect.IsRunning());
+        EXPECT_FALSE(c->m_timerPress.IsRunning());
+        EXPECT_FALSE(c->m_timerClock.IsRunning());
+        EXPECT_FALSE(c->m_bClockRunning);
+        EXPECT_EQ(c->m_nViewState, 1);
+        EXPECT_EQ(c->m_nSeconds, 0);
+    };
+
+    c->m_nShufflePauseMs = 0;
+    // A clip held, a two-button bar up with its swap button pressing, the clock running.
+    PassEye();
+    c->m_nSelectTime = SHORT_MS;
+    c->m_nPressTime = SHORT_MS;
+    ASSERT_TRUE(DwellUntilBar(Cell(3, 3)));
+    ASSERT_TRUE(PressColumn(1));
+    ASSERT_TRUE(DwellUntilBar(Cell(6, 2)));
+    c->m_nPressTime = LONG_MS;
+    const wxPoint button = ButtonCentre(0);
+    MoveTo(button);
+    ASSERT_TRUE(c->m_bPressPending);
+    ASSERT_TRUE(c->m_timerClock.IsRunning());
+    FitPicture(PatternImage(800, 600));
+    ASSERT_EQ(c->m_nCols, 11);
+    expectFreshGame();
+    // Where the old bar stood there is no button now, and nothing is drawn
+    // over the original view.
+    MoveTo(button);
+    EXPECT_EQ(c->m_nHotButton, -1);
+    EXPECT_TRUE(WaitFor([this] { return ShowsOriginal(GrabWindow(c)); }, WAIT_MS));
+
+    // A select armed in the game view.
+    PassEye();
+    c->m_nSelectTime = LONG_MS;
+    MoveTo(Centre(Cell(4, 4)));
+    MoveTo(Centre(Cell(4, 4)) + wxPoint(1, 1));
+    ASSERT_TRUE(c->m_bSelectPending);
+    FitPicture(PatternImage(1024, 768));
+    expectFreshGame();
+}
