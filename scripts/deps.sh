@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libx11-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick)
+  pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick
+    clang-14 libclang-rt-14-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
