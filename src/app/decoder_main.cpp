@@ -1,10 +1,11 @@
 // decoder_main.cpp: puzzle-decoder, which decodes one picture file for the game and hands back its pixels.
 //
 // The game starts it without a shell, with the arguments PATH PIECE_SIZE SQUARE EYE_W EYE_H,
-// and reads its answer from file descriptor 3. A decoder that crashes, loops or runs out of
+// and reads its answer from file descriptor 3 once it has ended with status 0. A decoder that crashes, loops or runs out of
 // memory here costs the game nothing but this one picture.
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/decode.h"
 #include "app/handlers.h"
 #include "core/decode_reply.h"
+#include "core/picture_size.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PUZZLE_ASAN 1
@@ -35,6 +37,8 @@ const int REPLY_FD = 3;
 const rlim_t MEMORY_LIMIT_BYTES = 1536ull << 20;
 // Wall-clock time is the game's to enforce; this only ends a loop the game has lost.
 const rlim_t CPU_LIMIT_SECONDS = 30;
+// The largest answer: the header, RGB and alpha of the largest picture the game takes.
+const rlim_t MAX_REPLY_BYTES = REPLY_HEADER_BYTES + 4 * static_cast<rlim_t>(MAX_PICTURE_PIXELS);
 
 #ifdef PUZZLE_ASAN
 }
@@ -52,6 +56,12 @@ void LimitResources()
 {
     const rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
+    // The answer is a file in memory: it may grow to the largest picture and no further.
+    // Past the limit a write fails instead of ending the decoder, so that standard error
+    // being a long log file costs nothing.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit file = {MAX_REPLY_BYTES, MAX_REPLY_BYTES};
+    setrlimit(RLIMIT_FSIZE, &file);
     const rlimit cpu = {CPU_LIMIT_SECONDS, CPU_LIMIT_SECONDS + 1};
     setrlimit(RLIMIT_CPU, &cpu);
 #ifndef PUZZLE_ASAN

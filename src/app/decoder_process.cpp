@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,31 +90,21 @@ private:
     pid_t m_pid;
 };
 
-// Reads exactly n bytes, or learns that no more come, before the deadline.
-// Returns the bytes read; fewer than n means end of stream, an error or time out.
-size_t ReadUntil(int fd, unsigned char* data, size_t n, Clock::time_point deadline)
+// Reads exactly n bytes at offset.
+bool ReadAt(int fd, unsigned char* data, size_t n, off_t offset)
 {
-    size_t got = 0;
-    while (got < n)
+    while (n > 0)
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd p = {fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        const ssize_t done = read(fd, data + got, n - got);
-        if (done < 0 && (errno == EINTR || errno == EAGAIN))
+        const ssize_t done = pread(fd, data, n, offset);
+        if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            break;
-        got += static_cast<size_t>(done);
+            return false;
+        data += done;
+        n -= static_cast<size_t>(done);
+        offset += done;
     }
-    return got;
+    return true;
 }
 
 // Waits for the process behind pidfd to end, up to the deadline.
@@ -139,40 +131,31 @@ std::string Bytes(const wxString& text)
     return buffer.data() ? std::string(buffer.data()) : std::string();
 }
 
-// The decoder's answer, read and checked; the pixels are malloc'd, as wxImage takes them.
-bool ReadPicture(int fd, Clock::time_point deadline, DecodedPicture& out)
+// The decoder's answer, read and checked: a header, then exactly the pixels it
+// announces. The pixels are malloc'd, as wxImage takes them.
+bool ReadPicture(int fd, DecodedPicture& out)
 {
     unsigned char bytes[REPLY_HEADER_BYTES];
     ReplyHeader header;
-    if (ReadUntil(fd, bytes, sizeof bytes, deadline) != sizeof bytes ||
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !ReadAt(fd, bytes, sizeof bytes, 0) ||
         !DecodeReplyHeader(bytes, header))
         return false;
     const size_t rgbBytes = static_cast<size_t>(header.nWidth) * header.nHeight * 3;
     const size_t pixelBytes = ReplyPixelBytes(header);
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(pixelBytes));
-    if (!pixels)
+    if (static_cast<unsigned long long>(status.st_size) != REPLY_HEADER_BYTES + pixelBytes)
         return false;
-    unsigned char extra = 0;
-    if (ReadUntil(fd, pixels, pixelBytes, deadline) != pixelBytes ||
-        ReadUntil(fd, &extra, 1, deadline) != 0)
+    unsigned char* rgb = static_cast<unsigned char*>(std::malloc(rgbBytes));
+    unsigned char* alpha =
+        header.bAlpha ? static_cast<unsigned char*>(std::malloc(pixelBytes - rgbBytes)) : nullptr;
+    if (!rgb || (header.bAlpha && !alpha) || !ReadAt(fd, rgb, rgbBytes, REPLY_HEADER_BYTES) ||
+        (alpha && !ReadAt(fd, alpha, pixelBytes - rgbBytes, REPLY_HEADER_BYTES + rgbBytes)))
     {
-        std::free(pixels);
+        std::free(rgb);
+        std::free(alpha);
         return false;
     }
-    unsigned char* alpha = nullptr;
-    if (header.bAlpha)
-    {
-        alpha = static_cast<unsigned char*>(std::malloc(pixelBytes - rgbBytes));
-        if (!alpha)
-        {
-            std::free(pixels);
-            return false;
-        }
-        std::memcpy(alpha, pixels + rgbBytes, pixelBytes - rgbBytes);
-        // Shrinking in place keeps the RGB bytes where they are.
-        pixels = static_cast<unsigned char*>(std::realloc(pixels, rgbBytes));
-    }
-    wxImage image(header.nWidth, header.nHeight, pixels, false);
+    wxImage image(header.nWidth, header.nHeight, rgb, false);
     if (alpha)
         image.SetAlpha(alpha, false);
     if (header.bMask)
@@ -208,17 +191,15 @@ bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
         return false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nWaitMs);
 
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    Fd readEnd(ends[0]), writeEnd(ends[1]);
+    // The answer goes to a file in memory, read once the decoder has ended: a pipe
+    // would pass a big picture in many turns between the two processes, each of which
+    // waits for the scheduler on a busy machine.
+    Fd reply(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
     // Dup'ing a descriptor onto itself would leave it closed on exec.
-    if (writeEnd.Get() == REPLY_FD)
-        writeEnd.Reset(fcntl(ends[1], F_DUPFD_CLOEXEC, REPLY_FD + 1));
-    if (writeEnd.Get() < 0)
+    if (reply.Get() == REPLY_FD)
+        reply.Reset(fcntl(REPLY_FD, F_DUPFD_CLOEXEC, REPLY_FD + 1));
+    if (reply.Get() < 0)
         return false;
-    // A larger pipe takes a big picture in fewer turns between the processes.
-    fcntl(readEnd.Get(), F_SETPIPE_SZ, 1 << 20);
 
     const std::string decoderBytes = Bytes(decoder), pathBytes = Bytes(path);
     const std::string numbers[] = {std::to_string(request.nPieceSize),
@@ -236,7 +217,7 @@ bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), REPLY_FD);
+    posix_spawn_file_actions_adddup2(&actions, reply.Get(), REPLY_FD);
     posix_spawn_file_actions_addclosefrom_np(&actions, REPLY_FD + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -254,15 +235,14 @@ bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
     if (spawned != 0)
         return false;
     Child child(pid);
-    writeEnd.Close();
     // By system call: the C library of Debian 12 declares pidfd_open for C only.
     Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     if (pidfd.Get() < 0)
         return false;
 
     DecodedPicture picture;
-    if (!ReadPicture(readEnd.Get(), deadline, picture) || !WaitForEnd(pidfd.Get(), deadline) ||
-        !child.Succeeded())
+    if (!WaitForEnd(pidfd.Get(), deadline) || !child.Succeeded() ||
+        !ReadPicture(reply.Get(), picture))
         return false;
     out = picture;
     return true;
