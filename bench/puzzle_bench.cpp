@@ -23,6 +23,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "app/decoder_process.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
@@ -389,6 +390,64 @@ void BM_FitFloor(benchmark::State& state)
     }
 }
 
+// What decoding in the decoder process adds to a picture file's load: the same file
+// decoded there (started, decoded, its pixels piped back and checked) and in this process.
+const wxString& IsolationFile(const char* format)
+{
+    static std::map<std::string, wxString> files;
+    wxString& path = files[format];
+    if (path.empty())
+    {
+        const bool bPng = strcmp(format, "png") == 0;
+        path = bPng ? g_strDir + "/picture.png" : g_strPicture;
+        if (bPng && !wxFileExists(path) &&
+            !MakePicture(g_nPictureW, g_nPictureH).SaveFile(path, wxBITMAP_TYPE_PNG))
+            path.clear();
+    }
+    return path;
+}
+
+void DecodeIsolated(benchmark::State& state, const char* format)
+{
+    const wxString& path = IsolationFile(format);
+    const wxString decoder = DecoderPath();
+    for (auto _ : state)
+    {
+        DecodedPicture picture;
+        if (path.empty() ||
+            !DecodeInDecoderProcess(decoder, path, DecodeRequest(), DECODER_WAIT_MS, picture))
+            return state.SkipWithError("the decoder process did not decode the picture");
+        benchmark::DoNotOptimize(picture.image.GetData());
+    }
+}
+
+void DecodeInProcess(benchmark::State& state, const char* format)
+{
+    const wxString& path = IsolationFile(format);
+    for (auto _ : state)
+    {
+        DecodedPicture picture;
+        if (path.empty() || !DecodePictureFile(path, DecodeRequest(), picture))
+            return state.SkipWithError("the picture did not decode");
+        benchmark::DoNotOptimize(picture.image.GetData());
+    }
+}
+
+void RegisterIsolationBenchmarks()
+{
+    for (const char* format : {"jpeg", "png"})
+    {
+        benchmark::RegisterBenchmark((std::string("isolated_") + format).c_str(), DecodeIsolated,
+                                     format)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("in_process_") + format).c_str(),
+                                     DecodeInProcess, format)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 // Keeps each run's time per iteration, by benchmark name.
 class Collector : public benchmark::ConsoleReporter
 {
@@ -585,6 +644,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("fit_floor", BM_FitFloor)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        RegisterIsolationBenchmarks();
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
 
@@ -607,6 +667,15 @@ int main(int argc, char** argv)
                "(their time taken out) %.1f ms\n",
                g_nPictureW, g_nPictureH, collector.Time("fit") * 1e3, fitFloor * 1e3,
                collector.Time("fit_played") * 1e3);
+        for (const char* format : {"jpeg", "png"})
+        {
+            const double isolated = collector.Time(std::string("isolated_") + format);
+            const double inProcess = collector.Time(std::string("in_process_") + format);
+            printf("%s %dx%d: decoded in the decoder process %.1f ms, in this process %.1f ms\n",
+                   format, g_nPictureW, g_nPictureH, isolated * 1e3, inProcess * 1e3);
+            figures.push_back({strcmp(format, "png") == 0 ? "isolated_png" : "isolated_jpeg",
+                               ratio(isolated, inProcess), 1.25});
+        }
         if (collector.bFailed)
             result = 1;
     }

@@ -4,8 +4,8 @@ set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libx11-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick)
-fi
-if [ "${1:-}" = test ]; then
+  # libFuzzer: clang and its runtime.
+  pkgs+=(clang-14 libclang-rt-14-dev)
   # Checks of the desktop entry, the software-centre file and the manual page.
   pkgs+=(desktop-file-utils appstream groff-base)
 fi

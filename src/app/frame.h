@@ -4,6 +4,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "app/decode.h"
+#include "app/handlers.h"
 #include "core/resume.h"
 
 class MyCanvas;
@@ -72,8 +74,10 @@ private:
 // The About box's text.
 wxString AboutText();
 
-// Picture formats read by content: BMP, PNG, JPEG, TIFF, GIF, PCX, PNM, XPM.
-void RegisterImageHandlers();
+
+// Every picture file the game takes is read through here: decoded in the decoder
+// process for the settings of the next board. False when it cannot be taken.
+bool LoadPicture(const wxString& path, DecodedPicture& out);
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

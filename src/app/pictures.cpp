@@ -1,8 +1,6 @@
 // pictures.cpp: where pictures come from: the start-up folder, a file, the clipboard; and saving.
 #include "app/frame.h"
 
-#include <algorithm>
-#include <vector>
 #include <wx/clipbrd.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -13,6 +11,7 @@
 #include <wx/mstream.h>
 #include <wx/utils.h>
 
+#include "app/decoder_process.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "board/keep.h"
@@ -20,6 +19,7 @@
 #include "core/game.h"
 #include "core/picture_size.h"
 #include "settings/assistance.h"
+#include "settings/options.h"
 
 namespace
 {
@@ -42,57 +42,19 @@ wxString FirstMatch(const wxString& pattern)
     }
     return wxString();
 }
-
-// Loads a picture file by its content. Pictures whose header claims more
-// pixels than can be handled are refused before decoding.
-bool LoadImage(wxImage& image, const wxString& path)
-{
-    // Only a regular file is read: opening a FIFO would keep the game waiting
-    // for a writer, and a folder or a device holds no picture.
-    if (!wxFileName::FileExists(path))
-        return false;
-    wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(path))
-            return false;
-    }
-    // The size mostly stands in the first bytes. Where it does not (a JPEG
-    // after long metadata, a TIFF whose directory follows its pixels, the
-    // later frames of a GIF), the file is read on, up to a bound.
-    std::vector<unsigned char> head(256 * 1024);
-    ssize_t n = file.Read(head.data(), head.size());
-    long long w = 0, h = 0;
-    bool bTold = n > 0 && PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-    if (!bTold && n == static_cast<ssize_t>(head.size()))
-    {
-        const wxFileOffset length = std::min<wxFileOffset>(file.Length(), 64 * 1024 * 1024);
-        if (length > n)
-        {
-            head.resize(static_cast<size_t>(length));
-            const ssize_t more = file.Read(head.data() + n, head.size() - n);
-            if (more > 0)
-                n += more;
-            bTold = PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-        }
-    }
-    if (bTold && !IsPictureSizeAllowed(w, h))
-        return false;
-    return image.LoadFile(path, wxBITMAP_TYPE_ANY) &&
-           IsPictureSizeAllowed(image.GetWidth(), image.GetHeight());
-}
 }
 
-void RegisterImageHandlers()
+bool LoadPicture(const wxString& path, DecodedPicture& out)
 {
-    wxImage::AddHandler(new wxBMPHandler);
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxTIFFHandler);
-    wxImage::AddHandler(new wxGIFHandler);
-    wxImage::AddHandler(new wxPCXHandler);
-    wxImage::AddHandler(new wxPNMHandler);
-    wxImage::AddHandler(new wxXPMHandler);
+    DecodeRequest request;
+    request.nPieceSize = MyOptions::GetPieceSize();
+    request.bSquare = MyOptions::IsSquare();
+    if (OnScrMenuBtn && OnScrMenuBtn->IsOk())
+    {
+        request.nEyeW = OnScrMenuBtn->GetWidth();
+        request.nEyeH = OnScrMenuBtn->GetHeight();
+    }
+    return DecodeInDecoderProcess(DecoderPath(), path, request, DECODER_WAIT_MS, out);
 }
 
 void MyFrame::LoadDefaultImage()
@@ -118,10 +80,10 @@ void MyFrame::LoadDefaultImage()
 
 bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
 {
-    wxImage image;
-    if (!LoadImage(image, name))
+    DecodedPicture picture;
+    if (!LoadPicture(name, picture))
         return false;
-    if (!FitImage(image, IdentityOf(name), kept))
+    if (!FitImage(picture.image, IdentityOf(name), kept))
         return false;
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
@@ -147,14 +109,14 @@ void MyFrame::LoadNextPicture()
 bool MyFrame::LoadPictureFile(const wxString& path)
 {
     wxBusyCursor busy;
-    wxImage image;
-    if (!LoadImage(image, path))
+    DecodedPicture picture;
+    if (!LoadPicture(path, picture))
     {
         wxLogError("Couldn't load image from '%s'.", path);
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(image, IdentityOf(path)))
+    if (FitImage(picture.image, IdentityOf(path)))
     {
         SetTitle("Puzzle from file " + path);
         SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

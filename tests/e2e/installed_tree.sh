@@ -17,6 +17,7 @@ entry=$share/applications/$id.desktop
 check "desktop entry named after the id" "$entry"
 check "program the desktop entry starts" "$tree/usr/bin/$(sed -n 's/^TryExec=//p' "$entry")"
 check "icon the desktop entry names" "$share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$entry").svg"
+check "decoder the game starts" "$tree/usr/libexec/puzzle/puzzle-decoder"
 check "manual page" "$share/man/man6/puzzle.6.gz"
 check "licence" "$share/doc/puzzle/copyright"
 # The software-centre file, and that its launchable desktop entry is there.

@@ -22,6 +22,7 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
@@ -517,6 +518,53 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Wide20000x2", Thing::Picture, "x.png", {20000, 2}, true},
         PictureCase{"Tall2x20000", Thing::Picture, "x.png", {2, 20000}, true}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.label; });
+
+// Files found by fuzzing that crash the toolkit's decoders (segmentation faults, a
+// division by zero) or make one loop for ever: each is decoded by the decoder process,
+// which takes the blow, and the game only learns that the file is unreadable.
+class DecoderFindingTest : public GuiTest, public ::testing::WithParamInterface<wxString>
+{
+protected:
+    wxString Finding() const { return wxString(PUZZLE_FUZZ_DIR) + "/regressions/decode/" + GetParam(); }
+};
+
+TEST_P(DecoderFindingTest, AtStartUpLeavesTheGameRunningWithoutAPicture)
+{
+    // Named as a start-up picture of the kind it claims to be or not: content decides.
+    ASSERT_TRUE(wxCopyFile(Finding(), "finding.png"));
+    LogCapture log;
+    frame->LoadDefaultImage();
+    Pump(20);
+    EXPECT_FALSE(IsPicture(g_Bitmap));
+    EXPECT_FALSE(HasOwnPictureMessage(log));
+    EXPECT_NE(frame->GetTitle(), "Default image ");
+    // The game goes on: a good picture loaded after it becomes the game.
+    ASSERT_TRUE(PatternImage(300, 100).SaveFile("good.png"));
+    EXPECT_TRUE(frame->LoadPictureFile("good.png"));
+    EXPECT_TRUE(IsPicture(g_Bitmap));
+}
+
+TEST_P(DecoderFindingTest, LoadFileKeepsTheRunningGame)
+{
+    FitPicture(PatternImage(300, 100));
+    frame->SetTitle("Puzzle from file earlier.png");
+    frame->SetStatusText("Size: 960x320", 0);
+    const Game before = Game::Now();
+    LogCapture log;
+    EXPECT_FALSE(frame->LoadPictureFile(Finding()));
+    Pump(20);
+    EXPECT_TRUE(log.Has(wxLOG_Error, wxString::Format("Couldn't load image from '%s'.", Finding())));
+    ExpectSameGame(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzzed, DecoderFindingTest, ::testing::ValuesIn(FolderNames(wxString(PUZZLE_FUZZ_DIR) +
+                                                                     "/regressions/decode")),
+                         [](const ::testing::TestParamInfo<wxString>& info) {
+                             wxString name = info.param;
+                             name.Replace(".", "_");
+                             name.Replace("-", "_");
+                             return std::string(name.utf8_str());
+                         });
 
 // ---------------------------------------------------------------------------
 // Settings files the game may find at start-up.

@@ -1,0 +1,157 @@
+// settings_fuzzer.cpp: libFuzzer target over Puzzle.ini: the store's read, its getters and the write-back.
+//
+// Whatever the file holds, the getters give values the game can use, a second read gives
+// the same, and every entry the player wrote that the game does not use is still there,
+// with its value, after the write-back.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <wx/fileconf.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "settings/options.h"
+
+namespace
+{
+using Entries = std::map<std::pair<wxString, wxString>, wxString>;
+
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "settings: %s\n", what);
+    std::abort();
+}
+
+void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
+{
+    config.SetPath(path.empty() ? wxString("/") : path);
+    wxString name;
+    long index = 0;
+    for (bool more = config.GetFirstEntry(name, index); more;
+         more = config.GetNextEntry(name, index))
+    {
+        wxString value;
+        config.Read(name, &value);
+        entries[{path, name}] = value;
+    }
+    std::vector<wxString> groups;
+    for (bool more = config.GetFirstGroup(name, index); more;
+         more = config.GetNextGroup(name, index))
+        groups.push_back(name);
+    for (const wxString& group : groups)
+    {
+        Collect(config, path + "/" + group, entries);
+        config.SetPath(path.empty() ? wxString("/") : path);
+    }
+}
+
+// Every entry of a settings file, read the way the store reads it (no escapes, the
+// toolkit's automatic text conversion), without writing anything.
+Entries ReadEntries(const char* name)
+{
+    Entries entries;
+    if (access(name, F_OK) != 0)
+        return entries;
+    wxFileConfig config("Puzzle Game", "PuzzleGame", name, wxEmptyString,
+                        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH |
+                            wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
+                        wxConvAuto());
+    config.SetExpandEnvVars(false);
+    Collect(config, wxString(), entries);
+    return entries;
+}
+
+bool IsGameKey(const std::pair<wxString, wxString>& key)
+{
+    return key.first.empty() && (key.second == "Piece_Size" || key.second == "Select_Time" ||
+                                 key.second == "Press_Time" || key.second == "Use_Square");
+}
+
+void WriteFile(const char* name, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(name, "wb");
+    if (!file)
+        Fail("cannot write the test file");
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+struct Values
+{
+    int nPieceSize, nSelect, nPress;
+    bool bSquare;
+    bool operator!=(const Values& o) const
+    {
+        return nPieceSize != o.nPieceSize || nSelect != o.nSelect || nPress != o.nPress ||
+               bSquare != o.bSquare;
+    }
+};
+
+// The settings as the game starts with them: nothing read yet.
+Values Start()
+{
+    MyOptions::m_strPieceSize.clear();
+    MyOptions::m_strSelect.clear();
+    MyOptions::m_strButton.clear();
+    MyOptions::m_bUseSquare = true;
+    Values v;
+    v.nSelect = MyOptions::GetSelectTime();
+    v.nPress = MyOptions::GetButtonTime();
+    v.nPieceSize = MyOptions::GetPieceSize();
+    v.bSquare = MyOptions::IsSquare();
+    return v;
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer initializer;
+    // The toolkit logs what it makes of a damaged file; that is expected here.
+    wxLog::EnableLogging(false);
+    // The store works in the working folder: a fresh one for the fuzzer alone.
+    char folder[] = "/tmp/puzzle-settings-fuzz-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0)
+        Fail("no working folder");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    WriteFile("Puzzle.ini", data, size);
+    WriteFile("written.ini", data, size);
+    const Entries before = ReadEntries("written.ini");
+
+    const Values first = Start();
+    if (first.nPieceSize < MIN_PIECE_SIZE || first.nPieceSize > MAX_PIECE_SIZE ||
+        first.nSelect < 1 || first.nPress < 1)
+        Fail("a getter gave a value the game cannot use");
+    MyOptions::WriteConfig();
+    if (access("Puzzle.ini", F_OK) != 0)
+        Fail("the settings file is gone");
+    if (Start() != first)
+        Fail("a second read gives other settings");
+
+    const Entries after = ReadEntries("Puzzle.ini");
+    for (const auto& entry : before)
+    {
+        if (IsGameKey(entry.first))
+            continue;
+        const auto found = after.find(entry.first);
+        if (found == after.end() || found->second != entry.second)
+        {
+            std::fprintf(stderr, "lost: [%s] %s=%s\n",
+                         static_cast<const char*>(entry.first.first.utf8_str()),
+                         static_cast<const char*>(entry.first.second.utf8_str()),
+                         static_cast<const char*>(entry.second.utf8_str()));
+            Fail("an entry the player wrote was lost");
+        }
+    }
+    unlink("Puzzle.ini");
+    unlink("written.ini");
+    return 0;
+}

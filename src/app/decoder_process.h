@@ -1,0 +1,20 @@
+// decoder_process.h: picture files decoded in a process of their own, so that no decoder runs in the game's.
+#pragma once
+
+#include <wx/string.h>
+
+#include "app/decode.h"
+
+// Longest the game waits for one picture; a decoder still busy then is killed.
+const int DECODER_WAIT_MS = 10000;
+
+// The decoder program: beside this program's executable, or where the install puts it
+// relative to it; empty when neither is there.
+wxString DecoderPath();
+
+// Decodes the picture file at path in the decoder program (started without a shell, with
+// limits on its memory and time) and takes its pixels. False, with out untouched, when the
+// picture cannot be taken for any reason: not a picture, the decoder missing, killed by a
+// signal, over a limit, past nWaitMs, or an answer that is not exactly a valid picture.
+bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
+                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out);

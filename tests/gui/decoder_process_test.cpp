@@ -1,0 +1,167 @@
+// decoder_process_test.cpp: the game's side of the decoder process against decoders that misbehave in every way.
+#include "harness.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include "app/decoder_process.h"
+#include "core/decode_reply.h"
+
+namespace
+{
+// A stand-in decoder: a shell script whose answer on descriptor 3 is given in printf's
+// notation, followed by a last command.
+struct FakeDecoder
+{
+    const char* label;
+    std::string answer; // printf format, written to descriptor 3
+    const char* then;   // shell command run after the answer
+    bool bTaken;
+};
+
+std::string Escaped(const unsigned char* bytes, size_t n)
+{
+    std::string text;
+    char octal[8];
+    for (size_t i = 0; i < n; ++i)
+    {
+        std::snprintf(octal, sizeof octal, "\\%03o", bytes[i]);
+        text += octal;
+    }
+    return text;
+}
+
+// The header of a w x h picture, optionally with alpha, as printf text.
+std::string Header(int w, int h, bool bAlpha = false, int fullW = 0, int fullH = 0)
+{
+    ReplyHeader header;
+    header.nWidth = w;
+    header.nHeight = h;
+    header.nFullW = fullW ? fullW : w;
+    header.nFullH = fullH ? fullH : h;
+    header.bAlpha = bAlpha;
+    unsigned char bytes[REPLY_HEADER_BYTES];
+    EncodeReplyHeader(header, bytes);
+    return Escaped(bytes, sizeof bytes);
+}
+
+// A 2x1 picture: one red and one blue pixel.
+const std::string PIXELS = "\\377\\000\\000\\000\\000\\377";
+
+class DecoderProcessTest : public GuiTest, public ::testing::WithParamInterface<FakeDecoder>
+{
+protected:
+    DecoderProcessTest() { buildWindow = false; }
+
+    wxString Write(const FakeDecoder& fake)
+    {
+        const wxString path = dir + "/fake-decoder";
+        wxFFile file(path, "w");
+        file.Write(wxString::Format("#!/bin/sh\nprintf '%s' >&3\n%s\n", fake.answer, fake.then));
+        file.Close();
+        chmod(path.fn_str(), 0700);
+        return path;
+    }
+};
+
+TEST_P(DecoderProcessTest, TakesOnlyAnExactAnswerFromADecoderThatEndsWell)
+{
+    const FakeDecoder& fake = GetParam();
+    ASSERT_TRUE(wxFFile("picture.png", "w").Write("any bytes: the fake decoder ignores them"));
+    DecodedPicture out;
+    out.nFullW = 7;
+    const bool bTaken = DecodeInDecoderProcess(Write(fake), dir + "/picture.png", DecodeRequest(),
+                                               1000, out);
+    EXPECT_EQ(bTaken, fake.bTaken);
+    if (!bTaken)
+    {
+        EXPECT_FALSE(out.image.IsOk());
+        EXPECT_EQ(out.nFullW, 7);
+        return;
+    }
+    ASSERT_TRUE(out.image.IsOk());
+    EXPECT_EQ(out.image.GetSize(), wxSize(2, 1));
+    EXPECT_EQ(out.image.GetRed(0, 0), 255);
+    EXPECT_EQ(out.image.GetBlue(1, 0), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DecoderProcessTest,
+    ::testing::Values(
+        FakeDecoder{"Exact", Header(2, 1) + PIXELS, "exit 0", true},
+        FakeDecoder{"ExactWithAlpha", Header(2, 1, true) + PIXELS + "\\200\\200", "exit 0", true},
+        FakeDecoder{"ReducedWithItsFullSize", Header(2, 1, false, 16, 8) + PIXELS, "exit 0", true},
+        FakeDecoder{"ExactButFailed", Header(2, 1) + PIXELS, "exit 1", false},
+        FakeDecoder{"ExactButKilled", Header(2, 1) + PIXELS, "kill -SEGV $$", false},
+        FakeDecoder{"ExactButStillRunning", Header(2, 1) + PIXELS, "exec sleep 60", false},
+        FakeDecoder{"Nothing", "", "exit 0", false},
+        FakeDecoder{"Killed", "", "kill -SEGV $$", false},
+        FakeDecoder{"Hangs", "", "exec sleep 60", false},
+        FakeDecoder{"Garbage", "this is not a picture at all, not at all", "exit 0", false},
+        FakeDecoder{"ShortPixels", Header(2, 1) + "\\377\\000", "exit 0", false},
+        FakeDecoder{"AlphaMissing", Header(2, 1, true) + PIXELS, "exit 0", false},
+        FakeDecoder{"ExtraBytes", Header(2, 1) + PIXELS + "\\000", "exit 0", false},
+        FakeDecoder{"CutHeader", Header(2, 1).substr(0, 40), "exit 0", false},
+        FakeDecoder{"ZeroWidth", Header(0, 1), "exit 0", false},
+        FakeDecoder{"Beyond100Megapixels", Header(20000, 20000), "exit 0", false},
+        FakeDecoder{"LargerThanItsFullSize", Header(2, 1, false, 1, 1) + PIXELS, "exit 0",
+                    false}),
+    [](const ::testing::TestParamInfo<FakeDecoder>& info) { return info.param.label; });
+
+TEST_F(DecoderProcessTest, MissingDecoderTakesNothing)
+{
+    ASSERT_TRUE(PatternImage(8, 8).SaveFile("small.png"));
+    DecodedPicture out;
+    EXPECT_FALSE(DecodeInDecoderProcess(dir + "/no-such-decoder", dir + "/small.png",
+                                        DecodeRequest(), 1000, out));
+    EXPECT_FALSE(out.image.IsOk());
+}
+
+// The real decoder hands back what the toolkit decodes in this process, byte for byte,
+// alpha and transparent colour included, and from a name that is not ASCII.
+TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
+{
+    const wxString decoder = DecoderPath();
+    ASSERT_FALSE(decoder.empty());
+    wxImage alpha = PatternImage(37, 23);
+    alpha.InitAlpha();
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            alpha.SetAlpha(x, y, static_cast<unsigned char>(x * 7 + y));
+    wxImage masked = PatternImage(20, 10);
+    masked.SetMaskColour(masked.GetRed(0, 0), masked.GetGreen(0, 0), masked.GetBlue(0, 0));
+    ASSERT_TRUE(PatternImage(41, 17).SaveFile(wxString::FromUTF8("Bild \xc3\xa4\xc3\xb6.jpg")));
+    ASSERT_TRUE(alpha.SaveFile("alpha.png"));
+    ASSERT_TRUE(masked.SaveFile("masked.xpm", wxBITMAP_TYPE_XPM));
+    for (const wxString& name :
+         {wxString::FromUTF8("Bild \xc3\xa4\xc3\xb6.jpg"), wxString("alpha.png"), wxString("masked.xpm")})
+    {
+        SCOPED_TRACE(name.utf8_str());
+        wxImage expected;
+        ASSERT_TRUE(expected.LoadFile(name));
+        DecodedPicture out;
+        ASSERT_TRUE(DecodeInDecoderProcess(decoder, dir + "/" + name, DecodeRequest(),
+                                           DECODER_WAIT_MS, out));
+        ASSERT_EQ(out.image.GetSize(), expected.GetSize());
+        EXPECT_EQ(out.nFullW, expected.GetWidth());
+        EXPECT_EQ(out.nFullH, expected.GetHeight());
+        EXPECT_TRUE(SamePixels(out.image, wxRect(out.image.GetSize()), expected,
+                               wxRect(expected.GetSize())));
+        ASSERT_EQ(out.image.HasAlpha(), expected.HasAlpha());
+        if (expected.HasAlpha())
+        {
+            EXPECT_EQ(0, memcmp(out.image.GetAlpha(), expected.GetAlpha(),
+                                static_cast<size_t>(expected.GetWidth()) * expected.GetHeight()));
+        }
+        ASSERT_EQ(out.image.HasMask(), expected.HasMask());
+        if (expected.HasMask())
+        {
+            EXPECT_EQ(out.image.GetMaskRed(), expected.GetMaskRed());
+        }
+    }
+}
+}
