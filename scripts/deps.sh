@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libx11-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev xvfb xauth xdotool imagemagick)
+  pkgs+=(libgtest-dev libbenchmark-dev libgtk-3-dev zlib1g-dev xvfb xauth xdotool imagemagick)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

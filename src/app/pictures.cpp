@@ -81,14 +81,18 @@ bool LoadImage(wxImage& image, const wxString& path)
 
 void RegisterImageHandlers()
 {
-    wxImage::AddHandler(new wxBMPHandler);
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxTIFFHandler);
-    wxImage::AddHandler(new wxGIFHandler);
-    wxImage::AddHandler(new wxPCXHandler);
-    wxImage::AddHandler(new wxPNMHandler);
-    wxImage::AddHandler(new wxXPMHandler);
+    // The toolkit starts with some handlers of its own (BMP): a second one of
+    // a kind would only be thrown away, with a debug message on the terminal.
+    wxImageHandler* const handlers[] = {new wxBMPHandler,  new wxPNGHandler, new wxJPEGHandler,
+                                        new wxTIFFHandler, new wxGIFHandler, new wxPCXHandler,
+                                        new wxPNMHandler,  new wxXPMHandler};
+    for (wxImageHandler* handler : handlers)
+    {
+        if (wxImage::FindHandler(handler->GetName()))
+            delete handler;
+        else
+            wxImage::AddHandler(handler);
+    }
 }
 
 void MyFrame::LoadDefaultImage()
@@ -154,8 +158,13 @@ bool MyFrame::PastePicture()
     {
         wxBusyCursor busy;
         const wxBitmap pasted = data.GetBitmap();
-        if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
-            FitImage(pasted.ConvertToImage()))
+        const bool bAllowed =
+            pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight());
+        if (pasted.IsOk() && !bAllowed)
+            wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
+                         "%lld pixels in all.",
+                         pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
+        if (bAllowed && FitImage(pasted.ConvertToImage()))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
