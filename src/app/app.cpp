@@ -16,9 +16,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 bool MyApp::OnInit()
 {
-    RegisterImageHandlers();
-    BuildMainWindow();
-    frame->LoadDefaultImage();
+    StartPuzzle();
     return true;
 }
 

@@ -60,3 +60,7 @@ void RegisterImageHandlers();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();
+
+// The program's start: image handlers, main window and start-up picture, with
+// every message meanwhile on standard error.
+void StartPuzzle();

@@ -2,9 +2,21 @@
 #include "settings/options.h"
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/convauto.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
 
+#include "app/messages.h"
 #include "core/settings_value.h"
 
 wxString MyOptions::m_strPieceSize;
@@ -14,17 +26,178 @@ bool MyOptions::m_bUseSquare = true;
 
 namespace
 {
+const char* const SETTINGS_FILE = "Puzzle.ini";
+
 // A fresh object for every read and write: nothing is cached between calls,
 // so a file edited by hand is seen at the next read.
 std::unique_ptr<wxFileConfig> OpenSettings()
 {
+    // Lines the toolkit cannot make sense of ("=5", a line without "=") are
+    // the player's text: what it says about them goes to standard error,
+    // never to a box that waits for a click.
+    const MessagesToStderr quiet;
     auto config = std::make_unique<wxFileConfig>(
-        "Puzzle Game", "PuzzleGame", "Puzzle.ini", wxEmptyString,
+        "Puzzle Game", "PuzzleGame", SETTINGS_FILE, wxEmptyString,
         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH | wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
         wxConvAuto());
     // Values are taken verbatim: "$HOME" stays "$HOME".
     config->SetExpandEnvVars(false);
+    // The file is written here, never by the toolkit: it would replace it
+    // (a link by a plain file, a read-only file, another owner) and cannot
+    // write back the UTF-16 it reads.
+    config->DisableAutoSave();
     return config;
+}
+
+// One setting as the game holds it, with its key. An optional key is written
+// only once its value differs from its default.
+struct HeldSetting
+{
+    const char* szKey;
+    wxString strValue;
+    bool bOptional;
+    wxString strDefault;
+};
+
+std::vector<HeldSetting> HeldSettings()
+{
+    // In the order a new file lists them.
+    return {{"Piece_Size", MyOptions::m_strPieceSize, false, wxString()},
+            {"Select_Time", MyOptions::m_strSelect, false, wxString()},
+            {"Press_Time", MyOptions::m_strButton, false, wxString()},
+            {"Use_Square", MyOptions::m_bUseSquare ? "1" : "0", false, wxString()}};
+}
+
+// How the file on disk is written: its byte-order mark, and whether it may be
+// written at all.
+struct FileForm
+{
+    wxBOM bom = wxBOM_None;
+    bool bUnreadable = false;
+};
+
+FileForm FormOf(const wxString& name)
+{
+    FileForm form;
+    struct stat st;
+    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return form;
+    wxLogNull quiet;
+    wxFile file;
+    char head[4];
+    ssize_t n = 0;
+    if (!file.Open(name) || (n = file.Read(head, sizeof head)) < 0)
+    {
+        // What the game did not read it must not write over.
+        form.bUnreadable = true;
+        return form;
+    }
+    const wxBOM bom = wxConvAuto::DetectBOM(head, static_cast<size_t>(n));
+    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
+    return form;
+}
+
+// The text in the encoding the file had, behind its byte-order mark.
+std::string Encoded(const wxString& text, wxBOM bom)
+{
+    std::unique_ptr<wxMBConv> conv;
+    switch (bom)
+    {
+    case wxBOM_UTF32BE: conv = std::make_unique<wxMBConvUTF32BE>(); break;
+    case wxBOM_UTF32LE: conv = std::make_unique<wxMBConvUTF32LE>(); break;
+    case wxBOM_UTF16BE: conv = std::make_unique<wxMBConvUTF16BE>(); break;
+    case wxBOM_UTF16LE: conv = std::make_unique<wxMBConvUTF16LE>(); break;
+    default: conv = std::make_unique<wxMBConvUTF8>(); break;
+    }
+    std::string bytes;
+    size_t nMark = 0;
+    if (bom != wxBOM_None)
+    {
+        const char* mark = wxConvAuto::GetBOMChars(bom, &nMark);
+        bytes.assign(mark, nMark);
+    }
+    size_t n = 0;
+    const wxCharBuffer body = conv->cWC2MB(text.wc_str(), text.length(), &n);
+    if (body.data())
+        bytes.append(body.data(), n);
+    return bytes;
+}
+
+// Puts bytes in place of the file as a whole or not at all: written beside it,
+// then renamed over it. A link is written through to its target, which keeps
+// its owner and mode; a read-only file stays as it is, since whoever made it
+// so wants it kept. Failures are told by the toolkit's own messages.
+void ReplaceFile(const wxString& name, const std::string& bytes)
+{
+    wxString target = name;
+    struct stat st;
+    const bool bExists = stat(name.fn_str(), &st) == 0;
+    struct stat link;
+    if (lstat(name.fn_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    {
+        char* real = realpath(name.fn_str(), nullptr);
+        if (!real)
+            return; // a link to nowhere: nothing to write through to
+        target = wxString(real, *wxConvFileName);
+        free(real);
+    }
+    if (bExists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+                    access(target.fn_str(), W_OK) != 0))
+        return;
+
+    // Beside the target, so that renaming it there replaces the file at once.
+    wxFileName beside(target);
+    beside.MakeAbsolute();
+    wxFile file;
+    const wxString temp = wxFileName::CreateTempFileName(beside.GetFullPath(), &file);
+    if (temp.empty())
+        return;
+    mode_t mode = 0;
+    if (bExists)
+    {
+        mode = st.st_mode & 07777;
+    }
+    else
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // A file that could not be given back to its owner is left as it was.
+    const bool bWritten = (!bExists || fchown(file.fd(), st.st_uid, st.st_gid) == 0) &&
+                          fchmod(file.fd(), mode) == 0 &&
+                          file.Write(bytes.data(), bytes.size()) == bytes.size() &&
+                          file.Flush() && file.Close();
+    if (!bWritten || !wxRenameFile(temp, target, true))
+        wxRemoveFile(temp);
+}
+
+// Writes to the file what is missing from it or differs from what it holds;
+// a file that holds every setting as the game has it is not touched at all.
+void WriteBack(wxFileConfig& config, const FileForm& form)
+{
+    if (form.bUnreadable)
+        return;
+    bool bChanged = false;
+    for (const HeldSetting& setting : HeldSettings())
+    {
+        wxString strInFile;
+        const bool bInFile = config.Read(setting.szKey, &strInFile);
+        if (MustWriteSetting(bInFile, strInFile, setting.strValue, setting.bOptional,
+                             setting.strDefault))
+        {
+            config.Write(setting.szKey, setting.strValue);
+            bChanged = true;
+        }
+    }
+    if (!bChanged)
+        return;
+    // The toolkit's text of the file, with every line the game does not use
+    // (comments, other keys and groups) where it was.
+    wxString text;
+    wxStringOutputStream out(&text);
+    config.Save(out, wxConvUTF8);
+    ReplaceFile(SETTINGS_FILE, Encoded(text, form.bom));
 }
 
 const wxString& LoadedText(const wxString& text)
@@ -58,21 +231,19 @@ bool MyOptions::IsSquare()
 
 void MyOptions::ReadConfig()
 {
-    {
-        std::unique_ptr<wxFileConfig> config = OpenSettings();
-        m_strPieceSize = config->Read("Piece_Size", "80");
-        m_strSelect = config->Read("Select_Time", "2000");
-        m_strButton = config->Read("Press_Time", "2000");
-        m_bUseSquare = config->ReadBool("Use_Square", true);
-    }
-    WriteConfig();
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    m_strPieceSize = config->Read("Piece_Size", "80");
+    m_strSelect = config->Read("Select_Time", "2000");
+    m_strButton = config->Read("Press_Time", "2000");
+    m_bUseSquare = config->ReadBool("Use_Square", true);
+    // The write-back, on what was just read.
+    WriteBack(*config, form);
 }
 
 void MyOptions::WriteConfig()
 {
+    const FileForm form = FormOf(SETTINGS_FILE);
     std::unique_ptr<wxFileConfig> config = OpenSettings();
-    config->Write("Piece_Size", m_strPieceSize);
-    config->Write("Select_Time", m_strSelect);
-    config->Write("Press_Time", m_strButton);
-    config->Write("Use_Square", m_bUseSquare);
+    WriteBack(*config, form);
 }

@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
@@ -139,6 +140,40 @@ bool LogCapture::HasPrefix(const wxString& prefix) const
         if (entry.second.StartsWith(prefix))
             return true;
     return false;
+}
+
+wxString LogCapture::All() const
+{
+    wxString all;
+    for (const auto& entry : m_entries)
+        all << entry.second << "\n";
+    return all;
+}
+
+StderrCapture::StderrCapture() : m_nOld(dup(2)), m_pFile(tmpfile())
+{
+    fflush(stderr);
+    dup2(fileno(m_pFile), 2);
+}
+
+StderrCapture::~StderrCapture()
+{
+    fflush(stderr);
+    dup2(m_nOld, 2);
+    close(m_nOld);
+    fclose(m_pFile);
+}
+
+std::string StderrCapture::Text() const
+{
+    fflush(stderr);
+    // Read without moving the offset that standard error writes at.
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = pread(fileno(m_pFile), buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    return text;
 }
 
 void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)

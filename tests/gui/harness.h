@@ -1,7 +1,9 @@
 // harness.h: the real main window under a virtual X server, event pumping and pixel read-back.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -37,6 +39,8 @@ public:
 
     bool Has(wxLogLevel level, const wxString& text) const;
     bool HasPrefix(const wxString& prefix) const;
+    // Every message, one a line, to tell what came when none should have.
+    wxString All() const;
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override;
@@ -44,6 +48,19 @@ protected:
 private:
     wxLog* m_pOld;
     std::vector<std::pair<wxLogLevel, wxString>> m_entries;
+};
+
+// What the program writes to standard error while one lives.
+class StderrCapture
+{
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string Text() const;
+
+private:
+    int m_nOld;
+    FILE* m_pFile;
 };
 
 // A fresh working folder with the program's settings reset, and the main
