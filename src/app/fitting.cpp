@@ -72,6 +72,11 @@ bool MyFrame::FitImage(const wxImage& picture)
 
     if (canvas->m_bNewPicture)
     {
+        // The toolkit applies a new size only once the window system has
+        // answered; the shuffle draws at once, so at start-up most of it
+        // would go beyond the first, small window. The pictures are in place
+        // first, for any repaint that comes meanwhile.
+        SettleBoardSize(canvas, fit.nBoardW, fit.nBoardH);
         canvas->CreatePuzzleMap();
         canvas->m_nViewState = 1;
         canvas->m_nSeconds = 0;

@@ -142,6 +142,54 @@ bool LogCapture::HasPrefix(const wxString& prefix) const
     return false;
 }
 
+wxImage ScreenPixels::ToImage() const
+{
+    wxImage image(rect.width, rect.height);
+    if (rgb.size() == static_cast<size_t>(rect.width) * rect.height * 3)
+        std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
+}
+
+ScreenReader::ScreenReader() : m_pDisplay(XOpenDisplay(nullptr)) {}
+
+ScreenReader::~ScreenReader()
+{
+    if (m_pDisplay)
+        XCloseDisplay(static_cast<Display*>(m_pDisplay));
+}
+
+ScreenPixels ScreenReader::Grab(const wxRect& rect)
+{
+    ScreenPixels shot;
+    Display* dpy = static_cast<Display*>(m_pDisplay);
+    if (!dpy)
+        return shot;
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), rect.x, rect.y, rect.width,
+                              rect.height, AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
+    shot.rect = rect;
+    shot.rgb.reserve(static_cast<size_t>(rect.width) * rect.height * 3);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const unsigned long p = XGetPixel(image, x, y);
+            // A 24-bit TrueColor screen, as the tests' virtual server has.
+            shot.rgb.push_back(static_cast<unsigned char>(p >> 16 & 0xFF));
+            shot.rgb.push_back(static_cast<unsigned char>(p >> 8 & 0xFF));
+            shot.rgb.push_back(static_cast<unsigned char>(p & 0xFF));
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+wxPoint ScreenOrigin(wxWindow* window)
+{
+    int x = 0, y = 0;
+    gdk_window_get_origin(window->GTKGetDrawingWindow(), &x, &y);
+    return wxPoint(x, y);
+}
+
 wxString LogCapture::All() const
 {
     wxString all;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
@@ -49,6 +50,31 @@ private:
     wxLog* m_pOld;
     std::vector<std::pair<wxLogLevel, wxString>> m_entries;
 };
+
+// Pixels of the screen, RGB.
+struct ScreenPixels
+{
+    wxRect rect;
+    std::vector<unsigned char> rgb;
+    wxImage ToImage() const;
+};
+
+// Reads the screen over an X connection of its own, so that another thread
+// can watch it while the program's thread is busy.
+class ScreenReader
+{
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenPixels Grab(const wxRect& rect);
+
+private:
+    void* m_pDisplay;
+};
+
+// Where window's drawing area lies on the screen, asked of the X server
+// without handling any event.
+wxPoint ScreenOrigin(wxWindow* window);
 
 // What the program writes to standard error while one lives.
 class StderrCapture
