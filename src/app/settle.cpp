@@ -8,6 +8,7 @@
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/event.h>
 #include <wx/utils.h>
 
@@ -33,9 +34,14 @@ public:
 };
 
 // The board's drawing area on the server covers w by h pixels: as large
-// itself, and not cut off by a smaller top-level window.
-bool IsAreaOnScreen(wxWindow* board, int w, int h)
+// itself, and not cut off by a smaller top-level window. A minimised window
+// shows nothing, and has nothing to wait for.
+bool IsAreaSettled(wxWindow* board, int w, int h)
 {
+    const wxTopLevelWindow* frameWindow =
+        static_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(board));
+    if (frameWindow && frameWindow->IsIconized())
+        return true;
     GdkWindow* area = board->GTKGetDrawingWindow();
     if (!area || !gdk_window_is_viewable(area))
         return false;
@@ -58,7 +64,7 @@ void SettleBoardSize(wxWindow* board, int w, int h)
     std::unique_ptr<wxEventLoopBase> ownLoop;
     std::unique_ptr<TimerHold> hold;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (!IsAreaOnScreen(board, w, h) && wxGetLocalTimeMillis() < end)
+    while (!IsAreaSettled(board, w, h) && wxGetLocalTimeMillis() < end)
     {
         if (!hold)
             hold = std::make_unique<TimerHold>();

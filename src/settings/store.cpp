@@ -2,6 +2,7 @@
 #include "settings/options.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
+#include <wx/mstream.h>
 
 #include "app/messages.h"
 #include "core/settings_value.h"
@@ -68,11 +69,13 @@ std::vector<HeldSetting> HeldSettings()
             {"Use_Square", MyOptions::m_bUseSquare ? "1" : "0", false, wxString()}};
 }
 
-// How the file on disk is written: its byte-order mark, and whether it may be
-// written at all.
+// How the file on disk is written: its byte-order mark, or without one
+// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
+// whether it may be written at all.
 struct FileForm
 {
     wxBOM bom = wxBOM_None;
+    bool bLatin1 = false;
     bool bUnreadable = false;
 };
 
@@ -84,22 +87,84 @@ FileForm FormOf(const wxString& name)
         return form;
     wxLogNull quiet;
     wxFile file;
-    char head[4];
-    ssize_t n = 0;
-    if (!file.Open(name) || (n = file.Read(head, sizeof head)) < 0)
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
     {
         // What the game did not read it must not write over.
         form.bUnreadable = true;
         return form;
     }
-    const wxBOM bom = wxConvAuto::DetectBOM(head, static_cast<size_t>(n));
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
     form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
+    form.bLatin1 = form.bom == wxBOM_None &&
+                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
     return form;
 }
 
-// The text in the encoding the file had, behind its byte-order mark.
-std::string Encoded(const wxString& text, wxBOM bom)
+// UTF-8 with each character 0 inside a line written as C0 80, which no UTF-8
+// holds: the toolkit's Save ends each line at its first zero byte.
+class Utf8KeepingZeros : public wxMBConvUTF8
 {
+public:
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src,
+                     size_t srcLen = wxNO_LEN) const override
+    {
+        if (srcLen == wxNO_LEN)
+            return wxMBConvUTF8::FromWChar(dst, dstLen, src, srcLen);
+        size_t nOut = 0;
+        size_t start = 0;
+        for (size_t i = 0; i <= srcLen; ++i)
+        {
+            if (i < srcLen && src[i] != 0)
+                continue;
+            if (i > start)
+            {
+                const size_t n = wxMBConvUTF8::FromWChar(dst ? dst + nOut : nullptr,
+                                                         dst ? dstLen - nOut : 0, src + start,
+                                                         i - start);
+                if (n == wxCONV_FAILED)
+                    return wxCONV_FAILED;
+                nOut += n;
+            }
+            if (i < srcLen)
+            {
+                // The last character is the terminating one, and stays 0.
+                const bool bEnd = i + 1 == srcLen;
+                const size_t n = bEnd ? 1 : 2;
+                if (dst)
+                {
+                    if (nOut + n > dstLen)
+                        return wxCONV_FAILED;
+                    std::memcpy(dst + nOut, bEnd ? "\0" : "\xC0\x80", n);
+                }
+                nOut += n;
+            }
+            start = i + 1;
+        }
+        return nOut;
+    }
+    wxMBConv* Clone() const override { return new Utf8KeepingZeros; }
+};
+
+// The file's whole text as the toolkit would write it.
+wxString SavedText(wxFileConfig& config)
+{
+    wxMemoryOutputStream out;
+    config.Save(out, Utf8KeepingZeros());
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    wxString text;
+    size_t start = 0;
+    for (size_t zero; (zero = bytes.find("\xC0\x80", start)) != std::string::npos; start = zero + 2)
+        text << wxString::FromUTF8(bytes.data() + start, zero - start) << wxUniChar(0);
+    text << wxString::FromUTF8(bytes.data() + start, bytes.size() - start);
+    return text;
+}
+
+// The text in the encoding the file had, behind its byte-order mark.
+std::string Encoded(const wxString& text, const FileForm& form)
+{
+    const wxBOM bom = form.bom;
     std::unique_ptr<wxMBConv> conv;
     switch (bom)
     {
@@ -107,7 +172,12 @@ std::string Encoded(const wxString& text, wxBOM bom)
     case wxBOM_UTF32LE: conv = std::make_unique<wxMBConvUTF32LE>(); break;
     case wxBOM_UTF16BE: conv = std::make_unique<wxMBConvUTF16BE>(); break;
     case wxBOM_UTF16LE: conv = std::make_unique<wxMBConvUTF16LE>(); break;
-    default: conv = std::make_unique<wxMBConvUTF8>(); break;
+    default:
+        if (form.bLatin1)
+            conv = std::make_unique<wxCSConv>(wxFONTENCODING_ISO8859_1);
+        else
+            conv = std::make_unique<wxMBConvUTF8>();
+        break;
     }
     std::string bytes;
     size_t nMark = 0;
@@ -194,10 +264,7 @@ void WriteBack(wxFileConfig& config, const FileForm& form)
         return;
     // The toolkit's text of the file, with every line the game does not use
     // (comments, other keys and groups) where it was.
-    wxString text;
-    wxStringOutputStream out(&text);
-    config.Save(out, wxConvUTF8);
-    ReplaceFile(SETTINGS_FILE, Encoded(text, form.bom));
+    ReplaceFile(SETTINGS_FILE, Encoded(SavedText(config), form));
 }
 
 const wxString& LoadedText(const wxString& text)
