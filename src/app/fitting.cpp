@@ -62,6 +62,11 @@ bool MyFrame::FitImage(const wxImage& picture)
                    ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
                    : new wxBitmap();
 
+    // The toolkit applies a new size only once the window system has
+    // answered; the shuffle draws at once, so at start-up most of it would go
+    // beyond the first, small window. The pictures are in place first, for
+    // any repaint that comes meanwhile.
+    SettleBoardSize(m_canvas, fit.nBoardW, fit.nBoardH);
     m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows);
     return true;
 }

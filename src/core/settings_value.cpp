@@ -29,3 +29,11 @@ int SettingValue(const wxString& text, int lo, int hi, int fallback)
     const long n = SettingNumber(text);
     return n < lo || n > hi ? fallback : static_cast<int>(n);
 }
+
+bool MustWriteSetting(bool bInFile, const wxString& strInFile, const wxString& strValue,
+                      bool bOptional, const wxString& strDefault)
+{
+    if (bInFile)
+        return strInFile != strValue;
+    return !bOptional || strValue != strDefault;
+}
