@@ -24,9 +24,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 bool MyApp::OnInit()
 {
-    RegisterImageHandlers();
-    BuildMainWindow();
-    frame->LoadDefaultImage();
+    StartPuzzle();
     return true;
 }
 

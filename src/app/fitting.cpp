@@ -62,6 +62,11 @@ bool MyFrame::FitImage(const wxImage& picture, const PictureIdentity& id, const 
                    ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
                    : new wxBitmap();
 
+    // The toolkit applies a new size only once the window system has
+    // answered; the shuffle draws at once, so at start-up most of it would go
+    // beyond the first, small window. The pictures are in place first, for
+    // any repaint that comes meanwhile.
+    SettleBoardSize(m_canvas, fit.nBoardW, fit.nBoardH);
     // What the game is kept under, and resumed by: the file and the settings it was fitted with.
     m_canvas->m_idPicture = id;
     m_canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};

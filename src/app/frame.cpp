@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/globals.h"
+#include "app/messages.h"
 #include "app/resources.h"
 #include "board/canvas.h"
 #include "board/keep.h"
@@ -73,6 +74,17 @@ void BuildMainWindow()
     frame->m_canvas = new MyCanvas(frame, wxPoint(0, 0), wxSize(800, 640));
     frame->Show(true);
     OnScrMenuBtn = new wxBitmap(ResourceBitmap("FMBtn"));
+}
+
+void StartPuzzle()
+{
+    // Until the start-up picture is on the board the player has chosen
+    // nothing: a box about the settings file or the picture would wait for a
+    // click they may not be able to give, and the game would never start.
+    const MessagesToStderr quiet;
+    RegisterImageHandlers();
+    BuildMainWindow();
+    frame->LoadDefaultImage();
 }
 
 void MyFrame::OnQuit(wxCommandEvent&)

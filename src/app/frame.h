@@ -81,3 +81,11 @@ bool LoadPicture(const wxString& path, DecodedPicture& out);
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();
+
+// Handles the window system's events until board shows w by h pixels on
+// screen, so that what is drawn next is seen whole.
+void SettleBoardSize(wxWindow* board, int w, int h);
+
+// The program's start: image handlers, main window and start-up picture, with
+// every message meanwhile on standard error.
+void StartPuzzle();

@@ -5,12 +5,16 @@
 
 void RegisterImageHandlers()
 {
-    wxImage::AddHandler(new wxBMPHandler);
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxTIFFHandler);
-    wxImage::AddHandler(new wxGIFHandler);
-    wxImage::AddHandler(new wxPCXHandler);
-    wxImage::AddHandler(new wxPNMHandler);
-    wxImage::AddHandler(new wxXPMHandler);
+    // The toolkit starts with some handlers of its own (BMP): a second one of
+    // a kind would only be thrown away, with a debug message on the terminal.
+    wxImageHandler* const handlers[] = {new wxBMPHandler,  new wxPNGHandler, new wxJPEGHandler,
+                                        new wxTIFFHandler, new wxGIFHandler, new wxPCXHandler,
+                                        new wxPNMHandler,  new wxXPMHandler};
+    for (wxImageHandler* handler : handlers)
+    {
+        if (wxImage::FindHandler(handler->GetName()))
+            delete handler;
+        else
+            wxImage::AddHandler(handler);
+    }
 }

@@ -148,8 +148,13 @@ bool MyFrame::PastePicture()
     {
         wxBusyCursor busy;
         const wxBitmap pasted = data.GetBitmap();
-        if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
-            FitImage(pasted.ConvertToImage()))
+        const bool bAllowed =
+            pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight());
+        if (pasted.IsOk() && !bAllowed)
+            wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
+                         "%lld pixels in all.",
+                         pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
+        if (bAllowed && FitImage(pasted.ConvertToImage()))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

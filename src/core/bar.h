@@ -7,25 +7,31 @@
 // row 0 normal, row 1 highlighted.
 const int BAR_BUTTON = 72;
 
+// Where the bar stands next to its cell. Above and below serve only boards too
+// narrow for a bar beside the cell.
 enum
 {
     BAR_NONE = 0,
     BAR_RIGHT = 1,
-    BAR_LEFT = 2
+    BAR_LEFT = 2,
+    BAR_ABOVE = 3,
+    BAR_BELOW = 4
 };
 
 struct BarLayout
 {
-    int nSide;      // BAR_RIGHT or BAR_LEFT
+    int nSide;      // BAR_RIGHT, BAR_LEFT, BAR_ABOVE or BAR_BELOW
     int nFirst;     // strip column of the leftmost button
     wxRect rectSrc; // part of strip row 0 shown
     wxRect rectBar; // place on the board
 };
 
-// The bar beside cell on a board nBoardWidth pixels wide: to the right when
-// more than two buttons' width of board remains there, else to the left;
-// never at x 0 or less, where no button could be pressed.
-BarLayout PlaceBar(const wxRect& cell, int nBoardWidth, bool bClipped);
+// The bar beside cell on a board of the given size: to the right when more
+// than two buttons' width of board remains there, else to the left. Where the
+// left place would start at x 0 or less, so that no button could be pressed,
+// the bar goes where it can be pressed without covering the cell: to its
+// right, above it or below it.
+BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped);
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's
 // leftmost column and top row answer for no button, and neither does a bar

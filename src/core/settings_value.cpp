@@ -34,3 +34,11 @@ bool SettingFlag(const wxString& text)
 {
     return text == "1";
 }
+
+bool MustWriteSetting(bool bInFile, const wxString& strInFile, const wxString& strValue,
+                      bool bOptional, const wxString& strDefault)
+{
+    if (bInFile)
+        return strInFile != strValue;
+    return !bOptional || strValue != strDefault;
+}

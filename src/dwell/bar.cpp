@@ -9,8 +9,8 @@
 
 int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
-    const int nBoardWidth = IsPicture(g_Bitmap) ? g_Bitmap->GetWidth() : 0;
-    const BarLayout bar = PlaceBar(cell, nBoardWidth, m_bClipped);
+    const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
+    const BarLayout bar = PlaceBar(cell, board, m_bClipped);
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;
     m_rectBarSrc = bar.rectSrc;

@@ -1,13 +1,12 @@
 // assistance.cpp: the play-alone settings, read from Puzzle.ini, and their dialog.
 #include "settings/assistance.h"
 
-#include <memory>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/fileconf.h>
 #include <wx/sizer.h>
 
 #include "core/settings_value.h"
+#include "settings/options.h"
 
 wxString MyAssistance::m_strShowProgress;
 wxString MyAssistance::m_strNextPicture;
@@ -23,17 +22,6 @@ namespace
 const char* const KEY_SHOW_PROGRESS = "Show_Progress";
 const char* const KEY_NEXT_PICTURE = "Next_Picture";
 const char* const KEY_RESUME = "Resume";
-
-// The same file, opened the same way as for the other settings.
-std::unique_ptr<wxFileConfig> OpenSettings()
-{
-    auto config = std::make_unique<wxFileConfig>(
-        "Puzzle Game", "PuzzleGame", "Puzzle.ini", wxEmptyString,
-        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH | wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
-        wxConvAuto());
-    config->SetExpandEnvVars(false);
-    return config;
-}
 
 bool Flag(const wxString& text)
 {
@@ -60,10 +48,9 @@ bool MyAssistance::Resumes()
 
 void MyAssistance::ReadAssistance()
 {
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
-    m_strShowProgress = config->Read(KEY_SHOW_PROGRESS, "0");
-    m_strNextPicture = config->Read(KEY_NEXT_PICTURE, "0");
-    m_strResume = config->Read(KEY_RESUME, "0");
+    m_strShowProgress = ReadSettingText(KEY_SHOW_PROGRESS, "0");
+    m_strNextPicture = ReadSettingText(KEY_NEXT_PICTURE, "0");
+    m_strResume = ReadSettingText(KEY_RESUME, "0");
     m_bRead = true;
 }
 
@@ -112,7 +99,7 @@ bool MyAssistance::DoOK()
         {KEY_NEXT_PICTURE, m_strNextPicture, m_pNextPictureCheck->GetValue()},
         {KEY_RESUME, m_strResume, m_pResumeCheck->GetValue()},
     };
-    std::unique_ptr<wxFileConfig> config;
+    std::vector<std::pair<const char*, wxString>> changed;
     for (Key& key : keys)
     {
         // A key is written only when its box says otherwise than the file:
@@ -120,10 +107,10 @@ bool MyAssistance::DoOK()
         if (key.bOn == SettingFlag(key.text))
             continue;
         key.text = key.bOn ? "1" : "0";
-        if (!config)
-            config = OpenSettings();
-        config->Write(key.name, key.text);
+        changed.emplace_back(key.name, key.text);
     }
+    if (!changed.empty())
+        WriteSettingTexts(changed);
     m_bRead = true;
     return true;
 }

@@ -2,9 +2,22 @@
 #include "settings/options.h"
 
 #include <climits>
+#include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/convauto.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
+#include "app/messages.h"
 #include "core/settings_value.h"
 
 wxString MyOptions::m_strPieceSize;
@@ -14,21 +27,249 @@ bool MyOptions::m_bUseSquare = true;
 
 namespace
 {
+const char* const SETTINGS_FILE = "Puzzle.ini";
+
 // A fresh object for every read and write: nothing is cached between calls,
 // so a file edited by hand is seen at the next read.
 std::unique_ptr<wxFileConfig> OpenSettings()
 {
+    // Lines the toolkit cannot make sense of ("=5", a line without "=") are
+    // the player's text: what it says about them goes to standard error,
+    // never to a box that waits for a click.
+    const MessagesToStderr quiet;
     auto config = std::make_unique<wxFileConfig>(
-        "Puzzle Game", "PuzzleGame", "Puzzle.ini", wxEmptyString,
+        "Puzzle Game", "PuzzleGame", SETTINGS_FILE, wxEmptyString,
         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH | wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
         wxConvAuto());
     // Values are taken verbatim: "$HOME" stays "$HOME".
     config->SetExpandEnvVars(false);
+    // The file is written here, never by the toolkit: it would replace it
+    // (a link by a plain file, a read-only file, another owner) and cannot
+    // write back the UTF-16 it reads.
+    config->DisableAutoSave();
     return config;
 }
 
-// The text of a setting, after reading the file (which also rewrites it)
-// when the setting holds no text yet.
+// One setting as the game holds it, with its key. An optional key is written
+// only once its value differs from its default.
+struct HeldSetting
+{
+    const char* szKey;
+    wxString strValue;
+    bool bOptional;
+    wxString strDefault;
+};
+
+std::vector<HeldSetting> HeldSettings()
+{
+    // In the order a new file lists them.
+    return {{"Piece_Size", MyOptions::m_strPieceSize, false, wxString()},
+            {"Select_Time", MyOptions::m_strSelect, false, wxString()},
+            {"Press_Time", MyOptions::m_strButton, false, wxString()},
+            {"Use_Square", MyOptions::m_bUseSquare ? "1" : "0", false, wxString()}};
+}
+
+// How the file on disk is written: its byte-order mark, or without one
+// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
+// whether it may be written at all.
+struct FileForm
+{
+    wxBOM bom = wxBOM_None;
+    bool bLatin1 = false;
+    bool bUnreadable = false;
+};
+
+FileForm FormOf(const wxString& name)
+{
+    FileForm form;
+    struct stat st;
+    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return form;
+    wxLogNull quiet;
+    wxFile file;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    {
+        // What the game did not read it must not write over.
+        form.bUnreadable = true;
+        return form;
+    }
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
+    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
+    form.bLatin1 = form.bom == wxBOM_None &&
+                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
+    return form;
+}
+
+// UTF-8 with each character 0 inside a line written as C0 80, which no UTF-8
+// holds: the toolkit's Save ends each line at its first zero byte.
+class Utf8KeepingZeros : public wxMBConvUTF8
+{
+public:
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src,
+                     size_t srcLen = wxNO_LEN) const override
+    {
+        if (srcLen == wxNO_LEN)
+            return wxMBConvUTF8::FromWChar(dst, dstLen, src, srcLen);
+        size_t nOut = 0;
+        size_t start = 0;
+        for (size_t i = 0; i <= srcLen; ++i)
+        {
+            if (i < srcLen && src[i] != 0)
+                continue;
+            if (i > start)
+            {
+                const size_t n = wxMBConvUTF8::FromWChar(dst ? dst + nOut : nullptr,
+                                                         dst ? dstLen - nOut : 0, src + start,
+                                                         i - start);
+                if (n == wxCONV_FAILED)
+                    return wxCONV_FAILED;
+                nOut += n;
+            }
+            if (i < srcLen)
+            {
+                // The last character is the terminating one, and stays 0.
+                const bool bEnd = i + 1 == srcLen;
+                const size_t n = bEnd ? 1 : 2;
+                if (dst)
+                {
+                    if (nOut + n > dstLen)
+                        return wxCONV_FAILED;
+                    std::memcpy(dst + nOut, bEnd ? "\0" : "\xC0\x80", n);
+                }
+                nOut += n;
+            }
+            start = i + 1;
+        }
+        return nOut;
+    }
+    wxMBConv* Clone() const override { return new Utf8KeepingZeros; }
+};
+
+// The file's whole text as the toolkit would write it.
+wxString SavedText(wxFileConfig& config)
+{
+    wxMemoryOutputStream out;
+    config.Save(out, Utf8KeepingZeros());
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    wxString text;
+    size_t start = 0;
+    for (size_t zero; (zero = bytes.find("\xC0\x80", start)) != std::string::npos; start = zero + 2)
+        text << wxString::FromUTF8(bytes.data() + start, zero - start) << wxUniChar(0);
+    text << wxString::FromUTF8(bytes.data() + start, bytes.size() - start);
+    return text;
+}
+
+// The text in the encoding the file had, behind its byte-order mark.
+std::string Encoded(const wxString& text, const FileForm& form)
+{
+    const wxBOM bom = form.bom;
+    std::unique_ptr<wxMBConv> conv;
+    switch (bom)
+    {
+    case wxBOM_UTF32BE: conv = std::make_unique<wxMBConvUTF32BE>(); break;
+    case wxBOM_UTF32LE: conv = std::make_unique<wxMBConvUTF32LE>(); break;
+    case wxBOM_UTF16BE: conv = std::make_unique<wxMBConvUTF16BE>(); break;
+    case wxBOM_UTF16LE: conv = std::make_unique<wxMBConvUTF16LE>(); break;
+    default:
+        if (form.bLatin1)
+            conv = std::make_unique<wxCSConv>(wxFONTENCODING_ISO8859_1);
+        else
+            conv = std::make_unique<wxMBConvUTF8>();
+        break;
+    }
+    std::string bytes;
+    size_t nMark = 0;
+    if (bom != wxBOM_None)
+    {
+        const char* mark = wxConvAuto::GetBOMChars(bom, &nMark);
+        bytes.assign(mark, nMark);
+    }
+    size_t n = 0;
+    const wxCharBuffer body = conv->cWC2MB(text.wc_str(), text.length(), &n);
+    if (body.data())
+        bytes.append(body.data(), n);
+    return bytes;
+}
+
+// Puts bytes in place of the file as a whole or not at all: written beside it,
+// then renamed over it. A link is written through to its target, which keeps
+// its owner and mode; a read-only file stays as it is, since whoever made it
+// so wants it kept. Failures are told by the toolkit's own messages.
+void ReplaceFile(const wxString& name, const std::string& bytes)
+{
+    wxString target = name;
+    struct stat st;
+    const bool bExists = stat(name.fn_str(), &st) == 0;
+    struct stat link;
+    if (lstat(name.fn_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    {
+        char* real = realpath(name.fn_str(), nullptr);
+        if (!real)
+            return; // a link to nowhere: nothing to write through to
+        target = wxString(real, *wxConvFileName);
+        free(real);
+    }
+    if (bExists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+                    access(target.fn_str(), W_OK) != 0))
+        return;
+
+    // Beside the target, so that renaming it there replaces the file at once.
+    wxFileName beside(target);
+    beside.MakeAbsolute();
+    wxFile file;
+    const wxString temp = wxFileName::CreateTempFileName(beside.GetFullPath(), &file);
+    if (temp.empty())
+        return;
+    mode_t mode = 0;
+    if (bExists)
+    {
+        mode = st.st_mode & 07777;
+    }
+    else
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // A file that could not be given back to its owner is left as it was.
+    const bool bWritten = (!bExists || fchown(file.fd(), st.st_uid, st.st_gid) == 0) &&
+                          fchmod(file.fd(), mode) == 0 &&
+                          file.Write(bytes.data(), bytes.size()) == bytes.size() &&
+                          file.Flush() && file.Close();
+    if (!bWritten || !wxRenameFile(temp, target, true))
+        wxRemoveFile(temp);
+}
+
+// Writes to the file what is missing from it or differs from what it holds;
+// a file that holds every setting as the game has it is not touched at all.
+void WriteBack(wxFileConfig& config, const FileForm& form,
+               const std::vector<HeldSetting>& settings = HeldSettings())
+{
+    if (form.bUnreadable)
+        return;
+    bool bChanged = false;
+    for (const HeldSetting& setting : settings)
+    {
+        wxString strInFile;
+        const bool bInFile = config.Read(setting.szKey, &strInFile);
+        if (MustWriteSetting(bInFile, strInFile, setting.strValue, setting.bOptional,
+                             setting.strDefault))
+        {
+            config.Write(setting.szKey, setting.strValue);
+            bChanged = true;
+        }
+    }
+    if (!bChanged)
+        return;
+    // The toolkit's text of the file, with every line the game does not use
+    // (comments, other keys and groups) where it was.
+    ReplaceFile(SETTINGS_FILE, Encoded(SavedText(config), form));
+}
+
+// The text of a setting, after reading the file (which also writes back
+// what the file lacks) when the setting holds no text yet.
 const wxString& ReadFileIfEmpty(const wxString& text)
 {
     if (text.empty())
@@ -60,21 +301,34 @@ bool MyOptions::IsSquare()
 
 void MyOptions::ReadConfig()
 {
-    {
-        std::unique_ptr<wxFileConfig> config = OpenSettings();
-        m_strPieceSize = config->Read("Piece_Size", "80");
-        m_strSelect = config->Read("Select_Time", "2000");
-        m_strButton = config->Read("Press_Time", "2000");
-        m_bUseSquare = config->ReadBool("Use_Square", true);
-    }
-    WriteConfig();
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    m_strPieceSize = config->Read("Piece_Size", "80");
+    m_strSelect = config->Read("Select_Time", "2000");
+    m_strButton = config->Read("Press_Time", "2000");
+    m_bUseSquare = config->ReadBool("Use_Square", true);
+    // The write-back, on what was just read.
+    WriteBack(*config, form);
 }
 
 void MyOptions::WriteConfig()
 {
+    const FileForm form = FormOf(SETTINGS_FILE);
     std::unique_ptr<wxFileConfig> config = OpenSettings();
-    config->Write("Piece_Size", m_strPieceSize);
-    config->Write("Select_Time", m_strSelect);
-    config->Write("Press_Time", m_strButton);
-    config->Write("Use_Square", m_bUseSquare);
+    WriteBack(*config, form);
+}
+
+wxString ReadSettingText(const char* key, const wxString& fallback)
+{
+    return OpenSettings()->Read(key, fallback);
+}
+
+void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)
+{
+    std::vector<HeldSetting> settings;
+    for (const auto& text : texts)
+        settings.push_back({text.first, text.second, false, wxString()});
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    WriteBack(*config, form, settings);
 }

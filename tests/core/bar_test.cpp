@@ -20,14 +20,15 @@ TEST(PlaceBar, FourLayouts)
     };
     for (const Case& c : cases)
     {
-        const BarLayout bar = PlaceBar(cell, c.nBoardWidth, c.clipped);
+        const BarLayout bar = PlaceBar(cell, wxSize(c.nBoardWidth, 640), c.clipped);
         EXPECT_EQ(bar.nSide, c.side) << c.nBoardWidth << " clipped " << c.clipped;
         EXPECT_EQ(bar.nFirst, c.first) << c.nBoardWidth << " clipped " << c.clipped;
         EXPECT_EQ(bar.rectSrc, c.src) << c.nBoardWidth << " clipped " << c.clipped;
         EXPECT_EQ(bar.rectBar, c.bar) << c.nBoardWidth << " clipped " << c.clipped;
     }
     // A short piece still gets a full-height bar from the top of the cell.
-    EXPECT_EQ(PlaceBar(wxRect(0, 40, 40, 40), 960, false).rectBar, wxRect(40, 40, 72, 72));
+    EXPECT_EQ(PlaceBar(wxRect(0, 40, 40, 40), wxSize(960, 640), false).rectBar,
+              wxRect(40, 40, 72, 72));
 }
 
 TEST(PlaceBar, NeedsMoreThanTwoButtonsOfBoardToTheRight)
@@ -35,14 +36,15 @@ TEST(PlaceBar, NeedsMoreThanTwoButtonsOfBoardToTheRight)
     // Cell 736..815 leaves exactly 144 pixels of a 960 board; 735..814 leaves 145.
     for (bool clipped : {false, true})
     {
-        EXPECT_EQ(PlaceBar(wxRect(736, 0, 80, 80), 960, clipped).nSide, BAR_LEFT) << clipped;
-        EXPECT_EQ(PlaceBar(wxRect(735, 0, 80, 80), 960, clipped).nSide, BAR_RIGHT) << clipped;
+        const wxSize board(960, 640);
+        EXPECT_EQ(PlaceBar(wxRect(736, 0, 80, 80), board, clipped).nSide, BAR_LEFT) << clipped;
+        EXPECT_EQ(PlaceBar(wxRect(735, 0, 80, 80), board, clipped).nSide, BAR_RIGHT) << clipped;
     }
 }
 
 TEST(BarColumnAt, TwoButtonBarAnswersInsideItsStrictBounds)
 {
-    const BarLayout bar = PlaceBar(wxRect(80, 80, 80, 80), 960, true);
+    const BarLayout bar = PlaceBar(wxRect(80, 80, 80, 80), wxSize(960, 640), true);
     ASSERT_EQ(bar.rectBar, wxRect(160, 80, 144, 72));
     const int x = bar.rectBar.x, y = bar.rectBar.y;
     struct Case { int dx, dy, column; } cases[] = {
@@ -71,26 +73,100 @@ TEST(BarColumnAt, BarAtTheLeftEdgeOrEmptyReportsNothing)
         }
 }
 
-TEST(PlaceBar, ABarThatCouldNotBePressedMovesOverTheBoard)
+TEST(PlaceBar, WhereTheLeftPlaceCannotBePressedTheBarAvoidsTheCell)
 {
-    // Narrow boards leave no room on either side: the left placement would
-    // start at x 0 or less, where no button answers.
-    struct Case { wxRect cell; int nBoardWidth; bool clipped; int x; } cases[] = {
-        {wxRect(0, 80, 80, 80), 80, false, 8},     // one column
-        {wxRect(0, 80, 80, 80), 80, true, 1},      // one column, two buttons
-        {wxRect(80, 0, 80, 80), 160, true, 16},    // two columns
-        {wxRect(0, 80, 80, 80), 160, false, 80},   // first column: beside it after all
-        {wxRect(72, 0, 80, 80), 152, false, 80},   // would touch x 0: over the cell
-        {wxRect(80, 0, 80, 80), 160, false, 8},    // room enough: unchanged
+    struct Case
+    {
+        const char* shape;
+        wxSize board;
+        wxRect cell;
+        bool clipped;
+        int side, first;
+        wxRect bar;
+    } cases[] = {
+        {"one column", {80, 640}, {0, 160, 80, 80}, false, BAR_ABOVE, 1, {1, 88, 72, 72}},
+        {"one column", {80, 640}, {0, 160, 80, 80}, true, BAR_ABOVE, 0, {1, 88, 144, 72}},
+        {"one column", {80, 640}, {0, 80, 80, 80}, true, BAR_ABOVE, 0, {1, 8, 144, 72}},
+        {"two columns, left", {160, 640}, {0, 80, 80, 80}, false, BAR_RIGHT, 1, {80, 80, 72, 72}},
+        {"two columns, left", {160, 640}, {0, 80, 80, 80}, true, BAR_ABOVE, 0, {1, 8, 144, 72}},
+        {"two columns, right", {160, 640}, {80, 80, 80, 80}, true, BAR_ABOVE, 0, {16, 8, 144, 72}},
+        {"two columns, top right", {160, 640}, {80, 0, 80, 80}, true, BAR_BELOW, 0, {16, 80, 144, 72}},
+        {"wide column", {200, 600}, {0, 200, 200, 200}, true, BAR_ABOVE, 0, {1, 128, 144, 72}},
+        {"wide column, top", {200, 600}, {0, 0, 200, 200}, false, BAR_BELOW, 1, {1, 200, 72, 72}},
+        {"one short row", {200, 100}, {100, 0, 100, 100}, true, BAR_RIGHT, 0, {200, 0, 144, 72}},
     };
     for (const Case& c : cases)
     {
-        const BarLayout bar = PlaceBar(c.cell, c.nBoardWidth, c.clipped);
-        EXPECT_EQ(bar.nSide, BAR_LEFT);
-        EXPECT_EQ(bar.rectBar.x, c.x) << c.cell.x << " on " << c.nBoardWidth;
-        const wxPoint inFirst(bar.rectBar.x + 36, bar.rectBar.y + 36);
-        EXPECT_EQ(BarColumnAt(bar.rectBar, bar.nSide, c.clipped, inFirst), 1);
+        SCOPED_TRACE(testing::Message() << c.shape << " cell " << c.cell.x << "," << c.cell.y
+                                        << " clipped " << c.clipped);
+        const BarLayout bar = PlaceBar(c.cell, c.board, c.clipped);
+        EXPECT_EQ(bar.nSide, c.side);
+        EXPECT_EQ(bar.nFirst, c.first);
+        EXPECT_EQ(bar.rectBar, c.bar);
+        EXPECT_EQ(bar.rectSrc, wxRect(c.first * 72, 0, c.bar.width, 72));
     }
+}
+
+// Boards of every narrow shape: the table's place wherever it can be pressed;
+// elsewhere a bar that can be pressed, beside the side it names, clear of the
+// cell under the resting pointer.
+TEST(PlaceBar, EveryCellOfANarrowBoardGetsABarItCanPressBesideIt)
+{
+    struct Shape
+    {
+        const char* label;
+        int cols, rows, pw, ph;
+    } shapes[] = {
+        {"one column", 1, 8, 80, 80},     {"two columns", 2, 8, 80, 80},
+        {"one row", 12, 1, 80, 80},       {"one row of wide pieces", 3, 1, 320, 320},
+        {"one wide column", 1, 3, 200, 200}, {"two wide columns", 2, 2, 320, 320},
+        {"pieces in proportion", 6, 6, 142, 80}, {"small pieces", 2, 16, 40, 40},
+    };
+    for (const Shape& s : shapes)
+        for (int k = 1; k < s.cols * s.rows; ++k)
+            for (bool clipped : {false, true})
+            {
+                const wxSize board(s.cols * s.pw, s.rows * s.ph);
+                const wxRect cell(k % s.cols * s.pw, k / s.cols * s.ph, s.pw, s.ph);
+                SCOPED_TRACE(testing::Message() << s.label << " cell " << k << " clipped " << clipped);
+                const BarLayout bar = PlaceBar(cell, board, clipped);
+                const wxRect& r = bar.rectBar;
+                const int width = clipped ? 144 : 72;
+                ASSERT_EQ(r.GetSize(), wxSize(width, 72));
+                EXPECT_EQ(bar.rectSrc, wxRect(bar.nFirst * 72, 0, width, 72));
+
+                const bool roomRight = board.x - cell.GetRight() - 1 - 144 > 0;
+                const int tableX = roomRight ? cell.GetRight() + 1 : cell.x - width;
+                if (tableX > 0)
+                {
+                    EXPECT_EQ(bar.nSide, roomRight ? BAR_RIGHT : BAR_LEFT);
+                    EXPECT_EQ(r, wxRect(tableX, cell.y, width, 72));
+                }
+                const bool overlaps = r.x < cell.x + cell.width && cell.x < r.x + r.width &&
+                                      r.y < cell.y + cell.height && cell.y < r.y + r.height;
+                EXPECT_FALSE(overlaps);
+                switch (bar.nSide)
+                {
+                case BAR_RIGHT: EXPECT_EQ(r.x, cell.GetRight() + 1); EXPECT_EQ(r.y, cell.y); break;
+                case BAR_LEFT: EXPECT_EQ(r.GetRight() + 1, cell.x); EXPECT_EQ(r.y, cell.y); break;
+                case BAR_ABOVE: EXPECT_EQ(r.GetBottom() + 1, cell.y); break;
+                case BAR_BELOW: EXPECT_EQ(r.y, cell.GetBottom() + 1); break;
+                default: ADD_FAILURE() << "side " << bar.nSide;
+                }
+                // Its first button lies whole on the board and answers there;
+                // the whole bar does where the board is wide enough.
+                EXPECT_GT(r.x, 0);
+                EXPECT_GE(r.y, 0);
+                EXPECT_LE(r.GetBottom(), board.y - 1);
+                EXPECT_LE(r.x + 72, board.x);
+                if (board.x > width)
+                {
+                    EXPECT_LE(r.GetRight(), board.x - 1);
+                }
+                for (int b = 0; b < width / 72; ++b)
+                    EXPECT_EQ(BarColumnAt(r, bar.nSide, clipped, wxPoint(r.x + b * 72 + 36, r.y + 36)),
+                              bar.nFirst + b);
+            }
 }
 
 // Whatever PlaceBar builds, the column under a point is its button's offset
@@ -104,7 +180,7 @@ TEST(BarColumnAt, ColumnIsOffsetPlusFirstForEveryPlacedBar)
             for (bool clipped : {false, true})
             {
                 const wxRect cell(cx, piece, piece, piece);
-                const BarLayout bar = PlaceBar(cell, nBoardWidth, clipped);
+                const BarLayout bar = PlaceBar(cell, wxSize(nBoardWidth, 640), clipped);
                 for (int x = bar.rectBar.x - 1; x <= bar.rectBar.GetRight() + 1; ++x)
                     for (int y : {bar.rectBar.y + 1, bar.rectBar.y + 36, bar.rectBar.y + 71})
                     {

@@ -41,3 +41,25 @@ TEST(SettingFlag, OnlyOneIsOn)
     for (const char* text : {"0", "", "01", "1 ", " 1", "2", "-1", "yes", "true", "on"})
         EXPECT_FALSE(SettingFlag(text)) << '"' << text << '"';
 }
+
+TEST(MustWriteSetting, OnlyWhatIsMissingOrDiffers)
+{
+    struct Case
+    {
+        bool inFile;
+        const char* inFileText;
+        const char* value;
+        bool optional;
+        bool write;
+    } cases[] = {
+        {true, "80", "80", false, false},   {true, "0080", "0080", false, false},
+        {true, "yes", "1", false, true},    {true, "", "", false, false},
+        {false, "", "80", false, true},     {false, "", "", false, true},
+        // A key written only once the player has changed it from its default.
+        {false, "", "5", true, false},      {false, "", "9", true, true},
+        {true, "9", "5", true, true},       {true, "5", "5", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MustWriteSetting(c.inFile, c.inFileText, c.value, c.optional, "5"), c.write)
+            << c.inFile << " '" << c.inFileText << "' '" << c.value << "' " << c.optional;
+}

@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "core/bar.h"
 
 namespace
 {
@@ -555,7 +556,7 @@ TEST_F(DwellTest, WholeGameIsWonByMotionAndDwellAlone)
         ASSERT_TRUE(c->m_bClipped);
         ASSERT_TRUE(DwellUntilBar(CellOf(k)));
         ASSERT_EQ(c->m_rectBar.width, 144);
-        ASSERT_TRUE(PressColumn(c->m_nBarSide == 1 ? 0 : 2));
+        ASSERT_TRUE(PressColumn(c->m_nBarSide == BAR_LEFT ? 2 : 0));
         ASSERT_EQ(c->m_Map[k], k);
     }
     EXPECT_EQ(c->m_nWrong, 0);

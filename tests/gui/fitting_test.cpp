@@ -137,3 +137,20 @@ TEST_P(FittingTest, CentresTheScaledPictureOnABoardOfWholePiecesAndShufflesIt)
 INSTANTIATE_TEST_SUITE_P(Pictures, FittingTest, ::testing::ValuesIn(FIT_CASES),
                          [](const ::testing::TestParamInfo<FitCase>& info)
                          { return std::string(info.param.name); });
+
+// Waiting for the new size handles the window system's events only: a timer
+// that falls due meanwhile acts once the new board is made, not in between.
+TEST_F(GuiTest, TimersWaitWhileTheBoardTakesItsNewSize)
+{
+    MyCanvas* c = Canvas();
+    c->m_bClockRunning = true;
+    c->m_nSeconds = 0;
+    c->m_timerClock.Start(1, wxTIMER_CONTINUOUS);
+    frame->SetClientSize(900, 700);
+    SettleBoardSize(c, 900, 700);
+    EXPECT_EQ(c->m_nSeconds, 0);
+    EXPECT_GE(c->GetClientSize().x, 900);
+    EXPECT_TRUE(WaitFor([c] { return c->m_nSeconds > 0; }));
+    c->m_timerClock.Stop();
+    c->m_bClockRunning = false;
+}

@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
@@ -157,6 +158,88 @@ bool LogCapture::HasPrefix(const wxString& prefix) const
         if (entry.second.StartsWith(prefix))
             return true;
     return false;
+}
+
+wxImage ScreenPixels::ToImage() const
+{
+    wxImage image(rect.width, rect.height);
+    if (rgb.size() == static_cast<size_t>(rect.width) * rect.height * 3)
+        std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
+}
+
+ScreenReader::ScreenReader() : m_pDisplay(XOpenDisplay(nullptr)) {}
+
+ScreenReader::~ScreenReader()
+{
+    if (m_pDisplay)
+        XCloseDisplay(static_cast<Display*>(m_pDisplay));
+}
+
+ScreenPixels ScreenReader::Grab(const wxRect& rect)
+{
+    ScreenPixels shot;
+    Display* dpy = static_cast<Display*>(m_pDisplay);
+    if (!dpy)
+        return shot;
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), rect.x, rect.y, rect.width,
+                              rect.height, AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
+    shot.rect = rect;
+    shot.rgb.reserve(static_cast<size_t>(rect.width) * rect.height * 3);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const unsigned long p = XGetPixel(image, x, y);
+            // A 24-bit TrueColor screen, as the tests' virtual server has.
+            shot.rgb.push_back(static_cast<unsigned char>(p >> 16 & 0xFF));
+            shot.rgb.push_back(static_cast<unsigned char>(p >> 8 & 0xFF));
+            shot.rgb.push_back(static_cast<unsigned char>(p & 0xFF));
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+wxPoint ScreenOrigin(wxWindow* window)
+{
+    int x = 0, y = 0;
+    gdk_window_get_origin(window->GTKGetDrawingWindow(), &x, &y);
+    return wxPoint(x, y);
+}
+
+wxString LogCapture::All() const
+{
+    wxString all;
+    for (const auto& entry : m_entries)
+        all << entry.second << "\n";
+    return all;
+}
+
+StderrCapture::StderrCapture() : m_nOld(dup(2)), m_pFile(tmpfile())
+{
+    fflush(stderr);
+    dup2(fileno(m_pFile), 2);
+}
+
+StderrCapture::~StderrCapture()
+{
+    fflush(stderr);
+    dup2(m_nOld, 2);
+    close(m_nOld);
+    fclose(m_pFile);
+}
+
+std::string StderrCapture::Text() const
+{
+    fflush(stderr);
+    // Read without moving the offset that standard error writes at.
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = pread(fileno(m_pFile), buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    return text;
 }
 
 void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)

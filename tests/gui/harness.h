@@ -1,8 +1,11 @@
 // harness.h: the real main window under a virtual X server, event pumping and pixel read-back.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
@@ -44,6 +47,8 @@ public:
 
     bool Has(wxLogLevel level, const wxString& text) const;
     bool HasPrefix(const wxString& prefix) const;
+    // Every message, one a line, to tell what came when none should have.
+    wxString All() const;
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override;
@@ -51,6 +56,44 @@ protected:
 private:
     wxLog* m_pOld;
     std::vector<std::pair<wxLogLevel, wxString>> m_entries;
+};
+
+// Pixels of the screen, RGB.
+struct ScreenPixels
+{
+    wxRect rect;
+    std::vector<unsigned char> rgb;
+    wxImage ToImage() const;
+};
+
+// Reads the screen over an X connection of its own, so that another thread
+// can watch it while the program's thread is busy.
+class ScreenReader
+{
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenPixels Grab(const wxRect& rect);
+
+private:
+    void* m_pDisplay;
+};
+
+// Where window's drawing area lies on the screen, asked of the X server
+// without handling any event.
+wxPoint ScreenOrigin(wxWindow* window);
+
+// What the program writes to standard error while one lives.
+class StderrCapture
+{
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string Text() const;
+
+private:
+    int m_nOld;
+    FILE* m_pFile;
 };
 
 // A fresh working folder with the program's settings reset, and the main

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 #include <wx/clipbrd.h>
@@ -13,10 +14,12 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
+#include <zlib.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "core/picture_size.h"
 
 namespace
 {
@@ -275,4 +278,98 @@ TEST_F(PicturesTest, FailedSaveSaysSoAndLeavesTheFolderAsItWas)
         EXPECT_EQ(FolderNames(), names);
     }
     EXPECT_EQ(FileBytes("adir/inside.txt"), "inside");
+}
+
+TEST(ImageHandlers, EachFormatIsRegisteredOnceInOrderWithoutADuplicateMessage)
+{
+    // As at start-up: the toolkit's own handlers first.
+    wxImage::CleanUpHandlers();
+    wxImage::InitStandardHandlers();
+    std::vector<wxBitmapType> types;
+    {
+        LogCapture log;
+        RegisterImageHandlers();
+        EXPECT_FALSE(log.HasPrefix("Adding duplicate image handler"));
+    }
+    for (const wxObject* handler : wxImage::GetHandlers())
+        types.push_back(static_cast<const wxImageHandler*>(handler)->GetType());
+    const std::vector<wxBitmapType> expected = {
+        wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_TIFF,
+        wxBITMAP_TYPE_GIF, wxBITMAP_TYPE_PCX, wxBITMAP_TYPE_PNM,  wxBITMAP_TYPE_XPM};
+    EXPECT_EQ(types, expected);
+}
+
+// A black PNG of one grey byte a pixel, made without a picture of that size
+// in memory.
+std::string BlackPng(uint32_t width, uint32_t height)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+    };
+    auto chunk = [&](const char* type, const std::string& body) {
+        const std::string typed = type + body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size());
+        return be32(static_cast<uint32_t>(body.size())) + typed + be32(static_cast<uint32_t>(crc));
+    };
+    // Each row: filter byte 0, then the pixels.
+    const std::string row(width + 1, '\0');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::string data;
+    std::vector<char> out(1 << 16);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do
+        {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            data.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", data) + chunk("IEND", std::string());
+}
+
+// Offers PNG bytes as the clipboard's bitmap, as another program would.
+class PngOnClipboard : public wxDataObjectSimple
+{
+public:
+    explicit PngOnClipboard(std::string png) : wxDataObjectSimple(wxDF_BITMAP), m_png(std::move(png)) {}
+    size_t GetDataSize() const override { return m_png.size(); }
+    bool GetDataHere(void* buf) const override
+    {
+        std::memcpy(buf, m_png.data(), m_png.size());
+        return true;
+    }
+
+private:
+    std::string m_png;
+};
+
+TEST_F(PicturesTest, PastedPictureAboveTheSizeLimitIsRefusedWithItsSizeAndTheLimit)
+{
+    FitPicture(PatternImage(300, 100));
+    frame->SetTitle("Puzzle from file earlier.png");
+    // One row over the limit.
+    const int w = 10000, h = MAX_PICTURE_PIXELS / w + 1;
+    PutOnClipboard(new PngOnClipboard(BlackPng(w, h)));
+    const Game before = Game::Now();
+    {
+        LogCapture log;
+        EXPECT_TRUE(frame->PastePicture());
+        EXPECT_TRUE(log.Has(wxLOG_Message,
+                            wxString::Format("The picture on the clipboard is too large: %ix%i "
+                                             "pixels, more than %lld pixels in all.",
+                                             w, h, MAX_PICTURE_PIXELS)));
+    }
+    ExpectSameGame(before);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
 }

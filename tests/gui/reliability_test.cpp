@@ -883,3 +883,22 @@ TEST_F(FullDiskTest, FailedSettingsWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(FileBytes("Puzzle.ini") == old);
     EXPECT_EQ(FolderNames(small), names);
 }
+
+// A folder the player may read but not write (a shared folder, a read-only
+// medium): a complete settings file is read without a word, since nothing in
+// it needs writing.
+TEST_F(FullDiskTest, ReadOnlyFolderWithACompleteSettingsFileIsReadWithoutAWord)
+{
+    ASSERT_TRUE(wxSetWorkingDirectory(small));
+    const std::string complete = "Piece_Size=100\nSelect_Time=700\nPress_Time=300\nUse_Square=0\n";
+    WriteBytes("Puzzle.ini", complete);
+    const std::string command = "mount -o remount,ro '" + std::string(small.utf8_str()) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    LogCapture log;
+    MyOptions::ReadConfig();
+    EXPECT_EQ(MyOptions::GetPieceSize(), 100);
+    EXPECT_EQ(MyOptions::GetSelectTime(), 700);
+    EXPECT_FALSE(MyOptions::IsSquare());
+    EXPECT_EQ(log.All(), "");
+    EXPECT_TRUE(FileBytes("Puzzle.ini") == complete);
+}

@@ -15,6 +15,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "core/bar.h"
 #include "core/fitting.h"
 #include "core/geometry.h"
 
@@ -285,9 +286,9 @@ TEST_F(SoakTest, EyeCellLeftCurrentByTheShuffleIsNeverSelectedOrClipped)
 }
 
 // A picture so tall that its board is one column wide leaves no room for the
-// bar on either side: it stands left of the picture, where no button can be
-// rested on, so no piece can ever be clipped and the shuffled board cannot be
-// won. Where the bar should go then is still to be decided.
+// bar on either side: left of the picture no button could be rested on, and
+// over the cell the bar would lie under the resting pointer. It stands above
+// the cell, clear of the pointer.
 TEST_F(SoakTest, OneColumnBoardCanBeClipped)
 {
     ParkRealPointer();
@@ -302,6 +303,8 @@ TEST_F(SoakTest, OneColumnBoardCanBeClipped)
     MoveTo(wxPoint(40, 2 * PIECE + 40));
     MoveTo(wxPoint(41, 2 * PIECE + 41));
     ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }));
+    EXPECT_FALSE(c->m_rectBar.Contains(wxPoint(41, 2 * PIECE + 41)));
+    EXPECT_EQ(c->m_nHotButton, -1);
     MoveTo(wxPoint(c->m_rectBar.x + 36, c->m_rectBar.y + 36));
     ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, 2000))
         << "bar at " << c->m_rectBar.x << "," << c->m_rectBar.y;
@@ -317,11 +320,13 @@ TEST_F(SoakTest, OneColumnBoardCanBeClipped)
     MoveTo(wxPoint(41, 4 * PIECE + 41));
     ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }));
     ASSERT_EQ(c->m_rectBar.width, 144);
+    EXPECT_FALSE(c->m_rectBar.Contains(wxPoint(41, 4 * PIECE + 41)));
     const wxRect bar = c->m_rectBar;
     EXPECT_TRUE(WaitFor([&] {
         return SamePixels(GrabWindow(c), bar, c->m_pBarBitmap->ConvertToImage(), c->m_rectBarSrc);
     }));
-    MoveTo(wxPoint(bar.x + 72 + 36, bar.y + 36));
+    const int swap = c->m_nBarSide == BAR_LEFT ? 2 : 0;
+    MoveTo(wxPoint(bar.x + (swap - c->m_nBarFirst) * 72 + 36, bar.y + 36));
     ASSERT_TRUE(WaitFor([this] { return !c->m_bClipped; }, 2000));
     EXPECT_NE(c->m_Map, mapBefore);
     EXPECT_TRUE(WaitFor([&] { return SamePixels(GrabWindow(c), beyond, before, beyond); }));

@@ -1,0 +1,79 @@
+// settle.cpp: waiting until the window system has given the board the size just asked for.
+#include "app/frame.h"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/event.h>
+#include <wx/utils.h>
+
+namespace
+{
+// The toolkit's own yield lets timers through: their events are held back
+// here and queued again, to be handled once the new game is made.
+class TimerHold : public wxEventFilter
+{
+public:
+    TimerHold() { wxEvtHandler::AddFilter(this); }
+    ~TimerHold() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_TIMER)
+            return Event_Skip;
+        const wxTimerEvent& timerEvent = static_cast<const wxTimerEvent&>(event);
+        if (wxEvtHandler* owner = timerEvent.GetTimer().GetOwner())
+            owner->QueueEvent(timerEvent.Clone());
+        return Event_Processed;
+    }
+};
+
+// The board's drawing area on the server covers w by h pixels: as large
+// itself, and not cut off by a smaller top-level window. A minimised window
+// shows nothing, and has nothing to wait for.
+bool IsAreaSettled(wxWindow* board, int w, int h)
+{
+    const wxTopLevelWindow* frameWindow =
+        static_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(board));
+    if (frameWindow && frameWindow->IsIconized())
+        return true;
+    GdkWindow* area = board->GTKGetDrawingWindow();
+    if (!area || !gdk_window_is_viewable(area))
+        return false;
+    GdkWindow* top = gdk_window_get_toplevel(area);
+    int ax = 0, ay = 0, tx = 0, ty = 0;
+    gdk_window_get_origin(area, &ax, &ay);
+    gdk_window_get_origin(top, &tx, &ty);
+    return gdk_window_get_width(area) >= w && gdk_window_get_height(area) >= h &&
+           gdk_window_get_width(top) >= ax - tx + w && gdk_window_get_height(top) >= ay - ty + h;
+}
+}
+
+void SettleBoardSize(wxWindow* board, int w, int h)
+{
+    // Only the window system's own events are handled meanwhile: no pointer
+    // motion or timer may act on a board that is half made. A window manager
+    // may refuse the size (a small screen): then the wait ends anyway.
+    const wxLongLong end = wxGetLocalTimeMillis() + 1000;
+    // At start-up the main loop does not run yet: a loop of our own yields.
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    std::unique_ptr<TimerHold> hold;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!IsAreaSettled(board, w, h) && wxGetLocalTimeMillis() < end)
+    {
+        if (!hold)
+            hold = std::make_unique<TimerHold>();
+        if (!loop)
+        {
+            ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+            loop = ownLoop.get();
+        }
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        wxMilliSleep(1);
+    }
+}
