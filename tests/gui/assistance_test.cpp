@@ -105,3 +105,26 @@ TEST_F(AssistanceTest, CancelWritesNothing)
     EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
     EXPECT_FALSE(MyAssistance::ShowsProgress());
 }
+
+TEST_F(AssistanceTest, AChangedKeyKeepsTheFilesFormAndItsOtherLines)
+{
+    wxMBConvUTF16LE utf16;
+    const auto encode = [&](const wxString& s) {
+        size_t n = 0;
+        const wxCharBuffer body = utf16.cWC2MB(s.wc_str(), s.length(), &n);
+        return std::string("\xFF\xFE") + std::string(body.data(), n);
+    };
+    const wxString text = wxString::FromUTF8("# Zoë's settings\n") + defaultFile;
+    {
+        wxFFile file("Puzzle.ini", "wb");
+        file.Write(encode(text).data(), encode(text).size());
+    }
+    MyAssistance* dialog = Open();
+    dialog->m_pResumeCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    wxFFile file("Puzzle.ini", "rb");
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    ASSERT_EQ(file.Read(&bytes[0], bytes.size()), bytes.size());
+    EXPECT_EQ(bytes, encode(text + "Resume=1\n"));
+}
