@@ -1,5 +1,4 @@
-// e2e_alone.cpp: a player alone plays three pictures in a row by resting a real pointer, and gets the
-// third game back after the program is killed.
+// e2e_alone.cpp: three pictures in a row played alone with a real pointer, the third resumed after a kill.
 //
 // Usage: e2e_alone PATH_TO_PUZZLE (under an X server of at least 960x800, e.g. xvfb-run).
 // With dwell progress, the next-picture button and resume switched on: win the start-up
