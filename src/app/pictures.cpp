@@ -13,9 +13,11 @@
 #include <wx/mstream.h>
 #include <wx/utils.h>
 
+#include "app/decode.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "core/picture_size.h"
+#include "settings/options.h"
 
 namespace
 {
@@ -39,43 +41,15 @@ wxString FirstMatch(const wxString& pattern)
     return wxString();
 }
 
-// Loads a picture file by its content. Pictures whose header claims more
-// pixels than can be handled are refused before decoding.
-bool LoadImage(wxImage& image, const wxString& path)
+// What the fitting will ask of a picture, for a decode of just enough pixels.
+DecodeRequest BoardRequest()
 {
-    // Only a regular file is read: opening a FIFO would keep the game waiting
-    // for a writer, and a folder or a device holds no picture.
-    if (!wxFileName::FileExists(path))
-        return false;
-    wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(path))
-            return false;
-    }
-    // The size mostly stands in the first bytes. Where it does not (a JPEG
-    // after long metadata, a TIFF whose directory follows its pixels, the
-    // later frames of a GIF), the file is read on, up to a bound.
-    std::vector<unsigned char> head(256 * 1024);
-    ssize_t n = file.Read(head.data(), head.size());
-    long long w = 0, h = 0;
-    bool bTold = n > 0 && PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-    if (!bTold && n == static_cast<ssize_t>(head.size()))
-    {
-        const wxFileOffset length = std::min<wxFileOffset>(file.Length(), 64 * 1024 * 1024);
-        if (length > n)
-        {
-            head.resize(static_cast<size_t>(length));
-            const ssize_t more = file.Read(head.data() + n, head.size() - n);
-            if (more > 0)
-                n += more;
-            bTold = PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-        }
-    }
-    if (bTold && !IsPictureSizeAllowed(w, h))
-        return false;
-    return image.LoadFile(path, wxBITMAP_TYPE_ANY) &&
-           IsPictureSizeAllowed(image.GetWidth(), image.GetHeight());
+    DecodeRequest request;
+    request.nPieceSize = MyOptions::GetPieceSize();
+    request.bSquare = MyOptions::IsSquare();
+    request.nEyeW = OnScrMenuBtn->GetWidth();
+    request.nEyeH = OnScrMenuBtn->GetHeight();
+    return request;
 }
 }
 
@@ -103,10 +77,10 @@ void MyFrame::LoadDefaultImage()
     if (name.empty())
         return;
     wxBusyCursor busy;
-    wxImage image;
-    if (!LoadImage(image, name))
+    DecodedPicture picture;
+    if (!DecodePictureFile(name, BoardRequest(), picture))
         return;
-    if (!FitImage(image))
+    if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
         return;
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
@@ -115,14 +89,14 @@ void MyFrame::LoadDefaultImage()
 bool MyFrame::LoadPictureFile(const wxString& path)
 {
     wxBusyCursor busy;
-    wxImage image;
-    if (!LoadImage(image, path))
+    DecodedPicture picture;
+    if (!DecodePictureFile(path, BoardRequest(), picture))
     {
         wxLogError("Couldn't load image from '%s'.", path);
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(image))
+    if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
     {
         SetTitle("Puzzle from file " + path);
         SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
@@ -155,7 +129,7 @@ bool MyFrame::PastePicture()
         wxBusyCursor busy;
         const wxBitmap pasted = data.GetBitmap();
         if (pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight()) &&
-            FitImage(pasted.ConvertToImage()))
+            FitImage(pasted.ConvertToImage(), pasted.GetSize()))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(wxString::Format("Size: %ix%i", g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

@@ -507,8 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"GifFrameClaims60000x60000", Thing::HugeGifFrame, "x.gif", {}, false},
         PictureCase{"LateGifFrameClaims60000x60000", Thing::HugeLateGifFrame, "x.gif", {}, false},
         PictureCase{"JpegAfterLongMetadata", Thing::LongJpegMetadata, "x.jpg", {}, true},
+        // Decoded at an eighth, within the pixel limit; what is missing is greyed out.
         PictureCase{"JpegAfterLongMetadataClaims20000x20000", Thing::HugeJpegAfterMetadata,
-                    "x.jpg", {}, false},
+                    "x.jpg", {}, true},
         PictureCase{"SmallGif", Thing::Picture, "x.gif", {40, 30}, true},
         PictureCase{"FolderNamedJpg", Thing::Folder, "x.jpg", {}, false},
         PictureCase{"DanglingLink", Thing::DanglingLink, "x.png", {}, false},

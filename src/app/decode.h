@@ -1,0 +1,23 @@
+// decode.h: one picture file decoded for the board, in this process.
+#pragma once
+#include <wx/image.h>
+#include <wx/string.h>
+
+// What the fitting will ask of the picture, so the decode can be reduced to just enough.
+struct DecodeRequest
+{
+    int nPieceSize = 80;   // MyOptions::GetPieceSize()
+    bool bSquare = true;   // MyOptions::IsSquare()
+    int nEyeW = 76, nEyeH = 76; // OnScrMenuBtn size
+};
+
+struct DecodedPicture
+{
+    wxImage image;        // the pixels (alpha kept), possibly reduced, already upright
+    int nFullW = 0;       // the picture's full size, upright: the fitting's geometry comes from it
+    int nFullH = 0;
+};
+
+// Decodes the picture file at path with the toolkit's handlers by content, after the
+// header size check; false when it is not a picture the game can take.
+bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out);
