@@ -276,6 +276,22 @@ void BM_CellFloor(benchmark::State& state)
     Canvas()->Refresh();
 }
 
+// Whole repaints of the board, Refresh and Update, through whichever paint
+// handler is bound.
+void Repaints(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int i = 0; i < REPAINT_BATCH; ++i)
+        {
+            Canvas()->Refresh(true);
+            Canvas()->Update();
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+}
+
 void BM_Repaint(benchmark::State& state)
 {
     if (!PrepareBoard())
@@ -293,16 +309,7 @@ void BM_Repaint(benchmark::State& state)
     if (nPaints != 1)
         return state.SkipWithError("Refresh and Update did not paint the board once");
     Sync();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < REPAINT_BATCH; ++i)
-        {
-            Canvas()->Refresh(true);
-            Canvas()->Update();
-        }
-        Sync();
-    }
-    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+    Repaints(state);
 }
 
 // What the toolkit's paint costs around any handler: Refresh and Update with
@@ -313,17 +320,8 @@ void BM_RepaintToolkit(benchmark::State& state)
         return state.SkipWithError("no 960x640 board in the game view");
     auto nothing = [](wxPaintEvent&) { wxPaintDC dc(Canvas()); };
     Canvas()->Bind(wxEVT_PAINT, nothing);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < REPAINT_BATCH; ++i)
-        {
-            Canvas()->Refresh(true);
-            Canvas()->Update();
-        }
-        Sync();
-    }
+    Repaints(state);
     Canvas()->Unbind(wxEVT_PAINT, nothing);
-    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
     Canvas()->Refresh();
 }
 
@@ -340,17 +338,8 @@ void BM_RepaintFloor(benchmark::State& state)
         dc.Blit(0, 0, g_Bitmap->GetWidth(), g_Bitmap->GetHeight(), &source, 0, 0);
     };
     Canvas()->Bind(wxEVT_PAINT, blit);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < REPAINT_BATCH; ++i)
-        {
-            Canvas()->Refresh(true);
-            Canvas()->Update();
-        }
-        Sync();
-    }
+    Repaints(state);
     Canvas()->Unbind(wxEVT_PAINT, blit);
-    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
     Canvas()->Refresh();
 }
 
