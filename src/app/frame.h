@@ -50,9 +50,9 @@ public:
     MyCanvas* m_canvas;
 
 private:
-    // Fits a new picture and starts its game; false (nothing changed) when
-    // it cannot become a board picture.
-    bool FitImage(const wxImage& picture);
+    // Fits a new picture of fullSize, whose pixels may come reduced, and
+    // starts its game; false (nothing changed) when it cannot become a board picture.
+    bool FitImage(const wxImage& picture, const wxSize& fullSize);
 
     wxDECLARE_EVENT_TABLE();
 };
