@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -625,7 +626,7 @@ bool BuildWindow()
 }
 
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB.
+// while it is loaded and fitted, in kB, the decoder process's peak added.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
@@ -641,8 +642,12 @@ int MemoryChild(const wxString& path)
     frame->m_canvas->m_nShufflePauseMs = 0;
     if (!frame->LoadPictureFile(path))
         return 3;
-    const long peak = ProcStatusKb("VmHWM");
-    printf("memory-child: before %ld peak %ld\n", before, peak);
+    // The decoder process's own peak counts too: the player's machine holds both.
+    rusage decoder = {};
+    getrusage(RUSAGE_CHILDREN, &decoder);
+    const long peak = ProcStatusKb("VmHWM") + decoder.ru_maxrss;
+    printf("memory-child: before %ld peak %ld (the game %ld, its decoder %ld)\n", before, peak,
+           peak - decoder.ru_maxrss, decoder.ru_maxrss);
     return 0;
 }
 
