@@ -11,11 +11,13 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -28,6 +30,8 @@
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "core/eye.h"
+#include "core/fitting.h"
+#include "core/reduction.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -77,11 +81,14 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
             static_cast<const char*>(msg.utf8_str()));
 }
 
-// The big picture; the smoke run takes a smaller one of the same shape.
+// The big pictures; the smoke run takes smaller ones of the same shapes.
 int g_nPictureW = 6000;
 int g_nPictureH = 4000;
+int g_nHugeW = 12000;
+int g_nHugeH = 9000;
 wxString g_strDir;
 wxString g_strPicture;    // the big JPEG
+wxString g_strHuge;       // a JPEG above the pixel limit of other formats
 wxString g_strBoardFile;  // a picture that fits to a 960x640 board
 bool g_bBoardReady = false;
 
@@ -159,8 +166,10 @@ bool MakeFiles()
     if (!wxMkdir(g_strDir))
         return false;
     g_strPicture = g_strDir + "/picture.jpg";
+    g_strHuge = g_strDir + "/huge.jpg";
     g_strBoardFile = g_strDir + "/board.bmp";
     return MakePicture(g_nPictureW, g_nPictureH).SaveFile(g_strPicture, wxBITMAP_TYPE_JPEG) &&
+           MakePicture(g_nHugeW, g_nHugeH).SaveFile(g_strHuge, wxBITMAP_TYPE_JPEG) &&
            MakePicture(1500, 1000).SaveFile(g_strBoardFile, wxBITMAP_TYPE_BMP);
 }
 
@@ -269,6 +278,22 @@ void BM_CellFloor(benchmark::State& state)
     Canvas()->Refresh();
 }
 
+// Whole repaints of the board, Refresh and Update, through whichever paint
+// handler is bound.
+void Repaints(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int i = 0; i < REPAINT_BATCH; ++i)
+        {
+            Canvas()->Refresh(true);
+            Canvas()->Update();
+        }
+        Sync();
+    }
+    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+}
+
 void BM_Repaint(benchmark::State& state)
 {
     if (!PrepareBoard())
@@ -286,16 +311,7 @@ void BM_Repaint(benchmark::State& state)
     if (nPaints != 1)
         return state.SkipWithError("Refresh and Update did not paint the board once");
     Sync();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < REPAINT_BATCH; ++i)
-        {
-            Canvas()->Refresh(true);
-            Canvas()->Update();
-        }
-        Sync();
-    }
-    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
+    Repaints(state);
 }
 
 // What the toolkit's paint costs around any handler: Refresh and Update with
@@ -306,21 +322,32 @@ void BM_RepaintToolkit(benchmark::State& state)
         return state.SkipWithError("no 960x640 board in the game view");
     auto nothing = [](wxPaintEvent&) { wxPaintDC dc(Canvas()); };
     Canvas()->Bind(wxEVT_PAINT, nothing);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < REPAINT_BATCH; ++i)
-        {
-            Canvas()->Refresh(true);
-            Canvas()->Update();
-        }
-        Sync();
-    }
+    Repaints(state);
     Canvas()->Unbind(wxEVT_PAINT, nothing);
-    state.SetItemsProcessed(state.iterations() * REPAINT_BATCH);
     Canvas()->Refresh();
 }
 
+// What no repaint can avoid: the toolkit's buffered paint, as the board's
+// goes, around one 960x640 blit of the board picture.
 void BM_RepaintFloor(benchmark::State& state)
+{
+    if (!PrepareBoard())
+        return state.SkipWithError("no 960x640 board in the game view");
+    auto blit = [](wxPaintEvent&) {
+        wxPaintDC dc(Canvas());
+        wxMemoryDC source;
+        source.SelectObjectAsSource(*g_Bitmap);
+        dc.Blit(0, 0, g_Bitmap->GetWidth(), g_Bitmap->GetHeight(), &source, 0, 0);
+    };
+    Canvas()->Bind(wxEVT_PAINT, blit);
+    Repaints(state);
+    Canvas()->Unbind(wxEVT_PAINT, blit);
+    Canvas()->Refresh();
+}
+
+// One 960x640 blit straight to the window, outside any paint: the floor the
+// repaint was once measured against, shown beside the figure.
+void BM_RepaintBlit(benchmark::State& state)
 {
     if (!PrepareBoard())
         return state.SkipWithError("no 960x640 board in the game view");
@@ -340,7 +367,7 @@ void BM_RepaintFloor(benchmark::State& state)
 // pauseMs 0 they are skipped (as tools do), with 20 they are played and their
 // own time taken out. Played pauses leave each swap to run on a cold
 // processor, which is shown beside the figure.
-void Fit(benchmark::State& state, int pauseMs)
+void Fit(benchmark::State& state, int pauseMs, const wxString& path)
 {
     Pump(50);
     Canvas()->m_nShufflePauseMs = pauseMs;
@@ -351,7 +378,7 @@ void Fit(benchmark::State& state, int pauseMs)
         g_pauseSeconds = 0;
         g_bTimePauses = true;
         const auto start = Clock::now();
-        const bool bLoaded = frame->LoadPictureFile(g_strPicture);
+        const bool bLoaded = frame->LoadPictureFile(path);
         Sync();
         const double total = Seconds(Clock::now() - start);
         g_bTimePauses = false;
@@ -371,21 +398,47 @@ void Fit(benchmark::State& state, int pauseMs)
 
 void BM_Fit(benchmark::State& state)
 {
-    Fit(state, 0);
+    Fit(state, 0, g_strPicture);
 }
 
 void BM_FitPlayed(benchmark::State& state)
 {
-    Fit(state, 20);
+    Fit(state, 20, g_strPicture);
 }
 
-void BM_FitFloor(benchmark::State& state)
+void BM_FitHuge(benchmark::State& state)
+{
+    Fit(state, 0, g_strHuge);
+}
+
+// The reduction the board needs of a w x h JPEG with the default settings:
+// the largest that still covers the scaled size.
+int BoardReduction(int w, int h)
+{
+    const FitResult fit = FitPicture(w, h, 80, true, 76, 76);
+    return JpegReduction(w, h, fit.nScaledW, fit.nScaledH);
+}
+
+// The toolkit's decode of a w x h JPEG file at 1 / denominator.
+bool DecodeReduced(const wxString& path, int w, int h, int denominator, wxImage& image)
+{
+    if (denominator > 1)
+    {
+        image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
+        image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
+    }
+    return image.LoadFile(path, wxBITMAP_TYPE_JPEG) &&
+           image.GetWidth() == ReducedSide(w, denominator) &&
+           image.GetHeight() == ReducedSide(h, denominator);
+}
+
+void DecodeFloor(benchmark::State& state, const wxString& path, int w, int h, int denominator)
 {
     for (auto _ : state)
     {
         wxImage image;
-        if (!image.LoadFile(g_strPicture, wxBITMAP_TYPE_JPEG))
-            return state.SkipWithError("the picture did not decode");
+        if (!DecodeReduced(path, w, h, denominator, image))
+            return state.SkipWithError("the picture did not decode at the size asked");
         benchmark::DoNotOptimize(image.GetData());
     }
 }
@@ -446,6 +499,66 @@ void RegisterIsolationBenchmarks()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+}
+
+// The floor of fit: the toolkit's decode at the reduction the board needs.
+void BM_FitFloor(benchmark::State& state)
+{
+    DecodeFloor(state, g_strPicture, g_nPictureW, g_nPictureH,
+                BoardReduction(g_nPictureW, g_nPictureH));
+}
+
+// The floor before the reduced decode: the whole picture decoded.
+void BM_FitWholeFloor(benchmark::State& state)
+{
+    DecodeFloor(state, g_strPicture, g_nPictureW, g_nPictureH, 1);
+}
+
+void BM_FitHugeFloor(benchmark::State& state)
+{
+    DecodeFloor(state, g_strHuge, g_nHugeW, g_nHugeH, BoardReduction(g_nHugeW, g_nHugeH));
+}
+
+// How far the board's pixels from a reduced decode lie from those the whole
+// decode gave, both scaled to the fitted size as the board is (nearest
+// pixel); and, for scale, from the whole decode averaged down.
+void PrintReducedDifference()
+{
+    const int w = g_nPictureW, h = g_nPictureH;
+    const FitResult fit = FitPicture(w, h, 80, true, 76, 76);
+    wxImage whole, reduced;
+    if (!DecodeReduced(g_strPicture, w, h, 1, whole) ||
+        !DecodeReduced(g_strPicture, w, h, BoardReduction(w, h), reduced))
+    {
+        fprintf(stderr, "the picture did not decode for the comparison\n");
+        return;
+    }
+    const wxImage board = reduced.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    auto compare = [&board](const wxImage& other, double& mean, int& largest) {
+        const unsigned char* a = board.GetData();
+        const unsigned char* b = other.GetData();
+        const long n = 3L * board.GetWidth() * board.GetHeight();
+        long long sum = 0;
+        largest = 0;
+        for (long i = 0; i < n; ++i)
+        {
+            const int d = std::abs(a[i] - b[i]);
+            sum += d;
+            largest = std::max(largest, d);
+        }
+        mean = static_cast<double>(sum) / n;
+    };
+    double meanNearest = 0, meanAverage = 0;
+    int largestNearest = 0, largestAverage = 0;
+    compare(whole.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL), meanNearest,
+            largestNearest);
+    compare(whole.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_BOX_AVERAGE), meanAverage,
+            largestAverage);
+    printf("reduced decode (1/%d) against the whole decode, scaled to %dx%d, per channel: "
+           "mean %.2f, largest %d (nearest pixel, as the board scales); against the whole "
+           "decode averaged down: mean %.2f, largest %d\n",
+           BoardReduction(w, h), fit.nScaledW, fit.nScaledH, meanNearest, largestNearest,
+           meanAverage, largestAverage);
 }
 
 // Keeps each run's time per iteration, by benchmark name.
@@ -513,7 +626,7 @@ bool BuildWindow()
 }
 
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB.
+// while it is loaded and fitted, in kB, the decoder process's peak added.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
@@ -529,8 +642,12 @@ int MemoryChild(const wxString& path)
     frame->m_canvas->m_nShufflePauseMs = 0;
     if (!frame->LoadPictureFile(path))
         return 3;
-    const long peak = ProcStatusKb("VmHWM");
-    printf("memory-child: before %ld peak %ld\n", before, peak);
+    // The decoder process's own peak counts too: the player's machine holds both.
+    rusage decoder = {};
+    getrusage(RUSAGE_CHILDREN, &decoder);
+    const long peak = ProcStatusKb("VmHWM") + decoder.ru_maxrss;
+    printf("memory-child: before %ld peak %ld (the game %ld, its decoder %ld)\n", before, peak,
+           peak - decoder.ru_maxrss, decoder.ru_maxrss);
     return 0;
 }
 
@@ -567,9 +684,9 @@ int main(int argc, char** argv)
 {
     setenv("GDK_BACKEND", "x11", 0);
 
-    // Our own options; the rest are Google Benchmark's. --small takes a
-    // 1500x1000 picture (for a brief run), --memory gives the memory figure
-    // alone, --no-memory all but it.
+    // Our own options; the rest are Google Benchmark's. --small takes
+    // pictures of 1500x1000 and 3000x2250 (for a brief run), --memory gives
+    // the memory figure alone, --no-memory all but it.
     wxString memoryChild;
     bool bMemoryOnly = false;
     bool bMemory = true;
@@ -583,7 +700,7 @@ int main(int argc, char** argv)
         else if (i > 0 && strcmp(argv[i], "--no-memory") == 0)
             bMemory = false;
         else if (i > 0 && strcmp(argv[i], "--small") == 0)
-            g_nPictureW = 1500, g_nPictureH = 1000;
+            g_nPictureW = 1500, g_nPictureH = 1000, g_nHugeW = 3000, g_nHugeH = 2250;
         else
             args.push_back(argv[i]);
     }
@@ -636,12 +753,22 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("cell_floor", BM_CellFloor)->UseRealTime();
         benchmark::RegisterBenchmark("repaint", BM_Repaint)->UseRealTime();
         benchmark::RegisterBenchmark("repaint_floor", BM_RepaintFloor)->UseRealTime();
+        benchmark::RegisterBenchmark("repaint_blit", BM_RepaintBlit)->UseRealTime();
         benchmark::RegisterBenchmark("repaint_toolkit", BM_RepaintToolkit)->UseRealTime();
         benchmark::RegisterBenchmark("fit", BM_Fit)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("fit_played", BM_FitPlayed)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("fit_floor", BM_FitFloor)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fit_whole_floor", BM_FitWholeFloor)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fit_huge", BM_FitHuge)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("fit_huge_floor", BM_FitHugeFloor)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         RegisterIsolationBenchmarks();
@@ -651,22 +778,35 @@ int main(int argc, char** argv)
         const double cell = collector.Time("cell_floor");
         const double repaintFloor = collector.Time("repaint_floor");
         const double fitFloor = collector.Time("fit_floor");
+        const double wholeFloor = collector.Time("fit_whole_floor");
+        const double hugeFloor = collector.Time("fit_huge_floor");
+        const double repaintBlit = collector.Time("repaint_blit");
         auto ratio = [](double t, double floor) { return floor > 0 && t > 0 ? t / floor : -1; };
         figures.push_back({"motion", ratio(collector.Time("motion"), cell), 2});
         figures.push_back({"hover", ratio(collector.Time("hover"), cell), 0.5});
-        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.15});
+        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.3});
+        figures.push_back({"fit_full", ratio(collector.Time("fit"), wholeFloor), 0.4});
+        figures.push_back({"fit_huge", ratio(collector.Time("fit_huge"), hugeFloor), 1.3});
         figures.push_back({"repaint", ratio(collector.Time("repaint"), repaintFloor), 1.2});
+        printf("\nrepaint against one blit outside a paint (the earlier floor): ratio %.2f\n",
+               ratio(collector.Time("repaint"), repaintBlit));
         printf("\nper event: motion %.1f us, hover %.1f us, cell draw %.1f us\n",
                collector.Time("motion") / BATCH * 1e6, collector.Time("hover") / BATCH * 1e6,
                cell / BATCH * 1e6);
-        printf("per repaint: board %.1f us, one blit %.1f us; the toolkit's paint around a "
-               "handler that draws nothing %.1f us\n",
+        printf("per repaint: board %.1f us, a paint with one blit %.1f us, a paint that draws "
+               "nothing %.1f us, one blit outside a paint %.1f us\n",
                collector.Time("repaint") / REPAINT_BATCH * 1e6, repaintFloor / REPAINT_BATCH * 1e6,
-               collector.Time("repaint_toolkit") / REPAINT_BATCH * 1e6);
-        printf("picture %dx%d: fit %.1f ms, decode %.1f ms; fit with the shuffle's pauses played "
-               "(their time taken out) %.1f ms\n",
-               g_nPictureW, g_nPictureH, collector.Time("fit") * 1e3, fitFloor * 1e3,
+               collector.Time("repaint_toolkit") / REPAINT_BATCH * 1e6,
+               repaintBlit / REPAINT_BATCH * 1e6);
+        printf("picture %dx%d: fit %.1f ms, decode at 1/%d %.1f ms, whole decode %.1f ms; fit "
+               "with the shuffle's pauses played (their time taken out) %.1f ms\n",
+               g_nPictureW, g_nPictureH, collector.Time("fit") * 1e3,
+               BoardReduction(g_nPictureW, g_nPictureH), fitFloor * 1e3, wholeFloor * 1e3,
                collector.Time("fit_played") * 1e3);
+        printf("picture %dx%d: fit %.1f ms, decode at 1/%d %.1f ms\n", g_nHugeW, g_nHugeH,
+               collector.Time("fit_huge") * 1e3, BoardReduction(g_nHugeW, g_nHugeH),
+               hugeFloor * 1e3);
+        PrintReducedDifference();
         for (const char* format : {"jpeg", "png"})
         {
             const double isolated = collector.Time(std::string("isolated_") + format);
@@ -683,10 +823,14 @@ int main(int argc, char** argv)
     long before = 0, peak = 0;
     if (bMemory && MeasureMemory(before, peak))
     {
-        const double decodedKb = 3.0 * g_nPictureW * g_nPictureH / 1024;
-        printf("memory: before %ld kB, peak %ld kB, decoded picture %.0f kB\n", before, peak,
-               decodedKb);
-        figures.push_back({"memory", peak / (decodedKb + before), 2.5});
+        const int denominator = BoardReduction(g_nPictureW, g_nPictureH);
+        const double decodedKb = 3.0 * ReducedSide(g_nPictureW, denominator) *
+                                 ReducedSide(g_nPictureH, denominator) / 1024;
+        const double wholeKb = 3.0 * g_nPictureW * g_nPictureH / 1024;
+        printf("memory: before %ld kB, peak %ld kB, decoded at 1/%d %.0f kB (whole %.0f kB; "
+               "ratio against before plus the whole %.2f)\n",
+               before, peak, denominator, decodedKb, wholeKb, peak / (wholeKb + before));
+        figures.push_back({"memory", peak / (decodedKb + before), 1.5});
     }
     else if (bMemory)
     {

@@ -21,3 +21,9 @@ struct DecodedPicture
 // Decodes the picture file at path with the toolkit's handlers by content, after the
 // header size check; false when it is not a picture the game can take.
 bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out);
+
+// Scales the pixels down to the size the fitting will scale them to, the same
+// way it does, so that the board comes out the same while no more pixels than
+// the board shows have to travel from the decoder to the game. A picture that
+// the fitting would enlarge is left as it is.
+void ScaleForBoard(DecodedPicture& picture, const DecodeRequest& request);

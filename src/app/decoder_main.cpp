@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     if (!DecodePictureFile(wxString(argv[1], *wxConvFileName), request, picture) ||
         !picture.image.IsOk())
         return 1;
+    ScaleForBoard(picture, request);
     if (!SendPicture(picture))
         return 4;
     return close(REPLY_FD) == 0 ? 0 : 4;

@@ -22,6 +22,8 @@
 
 extern char** environ;
 
+int g_nDecoderWaitMs = DECODER_WAIT_MS;
+
 namespace
 {
 const char* const DECODER_NAME = "puzzle-decoder";

@@ -7,6 +7,9 @@
 
 // Longest the game waits for one picture; a decoder still busy then is killed.
 const int DECODER_WAIT_MS = 10000;
+// What LoadPicture waits: DECODER_WAIT_MS, shortened only by tests of files
+// that keep a decoder busy, whose outcome must not hang on the machine's speed.
+extern int g_nDecoderWaitMs;
 
 // The decoder program: beside this program's executable, or where the install puts it
 // relative to it; empty when neither is there.

@@ -29,16 +29,21 @@ void FlattenAlpha(wxImage& image)
 
 void MyFrame::ProperBitmap()
 {
-    FitImage(IsPicture(g_Bitmap) ? g_Bitmap->ConvertToImage() : wxImage());
+    const wxImage picture = IsPicture(g_Bitmap) ? g_Bitmap->ConvertToImage() : wxImage();
+    FitImage(picture, picture.IsOk() ? picture.GetSize() : wxSize());
 }
 
-bool MyFrame::FitImage(const wxImage& picture, const PictureIdentity& id, const KeptGame* kept)
+bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const PictureIdentity& id,
+                       const KeptGame* kept)
 {
     const int s = MyOptions::GetPieceSize();
-    if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1)
+    if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1 ||
+        fullSize.x < 1 || fullSize.y < 1)
         return false;
 
-    const FitResult fit = FitPicture(picture.GetWidth(), picture.GetHeight(), s,
+    // The geometry comes from the picture's full size; its pixels may come
+    // reduced, as long as they are at least the scaled size.
+    const FitResult fit = FitPicture(fullSize.x, fullSize.y, s,
                                      MyOptions::IsSquare(), OnScrMenuBtn->GetWidth(),
                                      OnScrMenuBtn->GetHeight());
 

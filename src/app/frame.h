@@ -61,12 +61,13 @@ private:
     // start-up: resumed from kept when given and it belongs to it.
     bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
 
-    // Fits a new picture and starts its game; false (nothing changed) when
-    // it cannot become a board picture. id names the picture's file in the
-    // working folder, if it came from there; kept is a game to resume in
-    // place of the shuffle, when it belongs to this picture and board.
-    bool FitImage(const wxImage& picture, const PictureIdentity& id = PictureIdentity(),
-                  const KeptGame* kept = nullptr);
+    // Fits a new picture of fullSize, whose pixels may come reduced, and
+    // starts its game; false (nothing changed) when it cannot become a board
+    // picture. id names the picture's file in the working folder, if it came
+    // from there; kept is a game to resume in place of the shuffle, when it
+    // belongs to this picture and board.
+    bool FitImage(const wxImage& picture, const wxSize& fullSize,
+                  const PictureIdentity& id = PictureIdentity(), const KeptGame* kept = nullptr);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -54,7 +54,7 @@ bool LoadPicture(const wxString& path, DecodedPicture& out)
         request.nEyeW = OnScrMenuBtn->GetWidth();
         request.nEyeH = OnScrMenuBtn->GetHeight();
     }
-    return DecodeInDecoderProcess(DecoderPath(), path, request, DECODER_WAIT_MS, out);
+    return DecodeInDecoderProcess(DecoderPath(), path, request, g_nDecoderWaitMs, out);
 }
 
 void MyFrame::LoadDefaultImage()
@@ -83,7 +83,7 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
     DecodedPicture picture;
     if (!LoadPicture(name, picture))
         return false;
-    if (!FitImage(picture.image, IdentityOf(name), kept))
+    if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(name), kept))
         return false;
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
@@ -116,7 +116,7 @@ bool MyFrame::LoadPictureFile(const wxString& path)
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(picture.image, IdentityOf(path)))
+    if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
     {
         SetTitle("Puzzle from file " + path);
         SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
@@ -154,7 +154,7 @@ bool MyFrame::PastePicture()
             wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
                          "%lld pixels in all.",
                          pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
-        if (bAllowed && FitImage(pasted.ConvertToImage()))
+        if (bAllowed && FitImage(pasted.ConvertToImage(), pasted.GetSize()))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

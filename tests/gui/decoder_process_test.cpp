@@ -10,6 +10,7 @@
 
 #include "app/decoder_process.h"
 #include "core/decode_reply.h"
+#include "core/fitting.h"
 
 namespace
 {
@@ -163,5 +164,40 @@ TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
             EXPECT_EQ(out.image.GetMaskRed(), expected.GetMaskRed());
         }
     }
+}
+}
+
+namespace
+{
+TEST_F(DecoderProcessTest, LargePictureArrivesScaledAsTheFittingWouldScaleIt)
+{
+    // With alpha, so that both planes must come scaled alike.
+    wxImage large = PatternImage(2000, 1500);
+    large.InitAlpha();
+    for (int y = 0; y < 1500; ++y)
+        for (int x = 0; x < 2000; ++x)
+            large.SetAlpha(x, y, static_cast<unsigned char>(x + 3 * y));
+    ASSERT_TRUE(large.SaveFile("large.png"));
+    wxImage whole;
+    ASSERT_TRUE(whole.LoadFile("large.png"));
+
+    const DecodeRequest request;
+    DecodedPicture out;
+    ASSERT_TRUE(DecodeInDecoderProcess(DecoderPath(), dir + "/large.png", request,
+                                       DECODER_WAIT_MS, out));
+    EXPECT_EQ(out.nFullW, 2000);
+    EXPECT_EQ(out.nFullH, 1500);
+    const FitResult fit = ::FitPicture(2000, 1500, request.nPieceSize, request.bSquare,
+                                     request.nEyeW, request.nEyeH);
+    const wxImage expected = whole.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    ASSERT_EQ(out.image.GetSize(), expected.GetSize());
+    EXPECT_TRUE(SamePixels(out.image, wxRect(out.image.GetSize()), expected,
+                           wxRect(expected.GetSize())));
+    ASSERT_TRUE(out.image.HasAlpha());
+    EXPECT_EQ(0, memcmp(out.image.GetAlpha(), expected.GetAlpha(),
+                        static_cast<size_t>(fit.nScaledW) * fit.nScaledH));
+    // The fitting scales it once more, to the size it already has: nothing changes.
+    const wxImage again = out.image.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    EXPECT_TRUE(SamePixels(again, wxRect(again.GetSize()), out.image, wxRect(out.image.GetSize())));
 }
 }

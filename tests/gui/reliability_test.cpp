@@ -28,6 +28,7 @@
 #include <wx/quantize.h>
 #include <wx/statusbr.h>
 
+#include "app/decoder_process.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
@@ -508,8 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"GifFrameClaims60000x60000", Thing::HugeGifFrame, "x.gif", {}, false},
         PictureCase{"LateGifFrameClaims60000x60000", Thing::HugeLateGifFrame, "x.gif", {}, false},
         PictureCase{"JpegAfterLongMetadata", Thing::LongJpegMetadata, "x.jpg", {}, true},
+        // Decoded at an eighth, within the pixel limit; what is missing is greyed out.
         PictureCase{"JpegAfterLongMetadataClaims20000x20000", Thing::HugeJpegAfterMetadata,
-                    "x.jpg", {}, false},
+                    "x.jpg", {}, true},
         PictureCase{"SmallGif", Thing::Picture, "x.gif", {40, 30}, true},
         PictureCase{"FolderNamedJpg", Thing::Folder, "x.jpg", {}, false},
         PictureCase{"DanglingLink", Thing::DanglingLink, "x.png", {}, false},
@@ -526,6 +528,15 @@ class DecoderFindingTest : public GuiTest, public ::testing::WithParamInterface<
 {
 protected:
     wxString Finding() const { return wxString(PUZZLE_FUZZ_DIR) + "/regressions/decode/" + GetParam(); }
+
+    // Some findings keep a decoder busy for seconds rather than for ever (the
+    // PCX one ends in about ten under the sanitizers): a short wait makes them
+    // time out on any machine, as a true hang would.
+    struct ShortWait
+    {
+        ShortWait() { g_nDecoderWaitMs = 1500; }
+        ~ShortWait() { g_nDecoderWaitMs = DECODER_WAIT_MS; }
+    };
 };
 
 TEST_P(DecoderFindingTest, AtStartUpLeavesTheGameRunningWithoutAPicture)
@@ -533,7 +544,10 @@ TEST_P(DecoderFindingTest, AtStartUpLeavesTheGameRunningWithoutAPicture)
     // Named as a start-up picture of the kind it claims to be or not: content decides.
     ASSERT_TRUE(wxCopyFile(Finding(), "finding.png"));
     LogCapture log;
-    frame->LoadDefaultImage();
+    {
+        ShortWait wait;
+        frame->LoadDefaultImage();
+    }
     Pump(20);
     EXPECT_FALSE(IsPicture(g_Bitmap));
     EXPECT_FALSE(HasOwnPictureMessage(log));
@@ -551,7 +565,10 @@ TEST_P(DecoderFindingTest, LoadFileKeepsTheRunningGame)
     frame->SetStatusText("Size: 960x320", 0);
     const Game before = Game::Now();
     LogCapture log;
-    EXPECT_FALSE(frame->LoadPictureFile(Finding()));
+    {
+        ShortWait wait;
+        EXPECT_FALSE(frame->LoadPictureFile(Finding()));
+    }
     Pump(20);
     EXPECT_TRUE(log.Has(wxLOG_Error, wxString::Format("Couldn't load image from '%s'.", Finding())));
     ExpectSameGame(before);
