@@ -256,18 +256,14 @@ const ReducedCase REDUCED_CASES[] = {
      {419, 630}, {30, 5}},
 };
 
-class ReducedBoardTest : public GuiTest, public ::testing::WithParamInterface<ReducedCase>
+class ReducedBoardTest : public SettingsCaseTest<ReducedCase>
 {
 protected:
-    ReducedBoardTest() { buildWindow = false; }
-
     void SetUp() override
     {
-        GuiTest::SetUp();
+        SettingsCaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        WriteSettings(GetParam().settings);
-        Build();
         Canvas()->m_nShufflePauseMs = 0;
     }
 };

@@ -49,19 +49,8 @@ wxColour Pixel(const wxImage& image, int x, int y)
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
-class FittingTest : public GuiTest, public ::testing::WithParamInterface<FitCase>
+class FittingTest : public SettingsCaseTest<FitCase>
 {
-protected:
-    FittingTest() { buildWindow = false; }
-
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        WriteSettings(GetParam().settings);
-        Build();
-    }
 };
 }
 

@@ -118,3 +118,20 @@ protected:
     wxString dir;
     wxString oldDir;
 };
+
+// The main window built on the settings text each case gives (its member settings).
+template <class Case>
+class SettingsCaseTest : public GuiTest, public ::testing::WithParamInterface<Case>
+{
+protected:
+    SettingsCaseTest() { buildWindow = false; }
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteSettings(this->GetParam().settings);
+        Build();
+    }
+};
