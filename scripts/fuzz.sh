@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # fuzz.sh: builds the fuzz targets with clang and fuzzes one of them for as long as you like.
 #
-# Usage: scripts/fuzz.sh [decode|settings] [SECONDS] [--fast] [-- LIBFUZZER_FLAGS...]
+# Usage: scripts/fuzz.sh [decode|settings|kept] [SECONDS] [--fast] [-- LIBFUZZER_FLAGS...]
 #   decode    the picture decode in one process: header check, the toolkit's decoders, fitting
 #   settings  Puzzle.ini through the store's read, getters and write-back
+#   kept      the kept game's file as read back at start-up
 #   SECONDS   how long (default 600); --fast builds without the sanitizers, for many more
 #             executions a second when hunting crashes in the toolkit's decoders
 # The working corpus grows in build/fuzz-corpus/TARGET (seeded from fuzz/corpus/TARGET);
@@ -17,10 +18,10 @@ seconds=600
 sanitize=ON
 while [ $# -gt 0 ]; do
   case "$1" in
-    decode|settings) target=$1 ;;
+    decode|settings|kept) target=$1 ;;
     --fast) sanitize=OFF ;;
     --) shift; break ;;
-    *[!0-9]*|'') echo "usage: $0 [decode|settings] [SECONDS] [--fast] [-- FLAGS]" >&2; exit 2 ;;
+    *[!0-9]*|'') echo "usage: $0 [decode|settings|kept] [SECONDS] [--fast] [-- FLAGS]" >&2; exit 2 ;;
     *) seconds=$1 ;;
   esac
   shift

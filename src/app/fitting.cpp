@@ -33,7 +33,8 @@ void MyFrame::ProperBitmap()
     FitImage(picture, picture.IsOk() ? picture.GetSize() : wxSize());
 }
 
-bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize)
+bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const PictureIdentity& id,
+                       const KeptGame* kept)
 {
     const int s = MyOptions::GetPieceSize();
     if (!picture.IsOk() || picture.GetWidth() < 1 || picture.GetHeight() < 1 ||
@@ -71,6 +72,10 @@ bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize)
     // beyond the first, small window. The pictures are in place first, for
     // any repaint that comes meanwhile.
     SettleBoardSize(m_canvas, fit.nBoardW, fit.nBoardH);
-    m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows);
+    // What the game is kept under, and resumed by: the file and the settings it was fitted with.
+    m_canvas->m_idPicture = id;
+    m_canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
+    m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows, kept);
+    m_canvas->KeepGame();
     return true;
 }

@@ -9,6 +9,8 @@
 #include "app/messages.h"
 #include "app/resources.h"
 #include "board/canvas.h"
+#include "board/keep.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 MyFrame* frame = nullptr;
@@ -28,6 +30,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_PASTE, MyFrame::OnPaste)
     EVT_MENU(ID_SAVE_FILE, MyFrame::OnSaveFile)
     EVT_MENU(ID_OPTIONS, MyFrame::OnOptions)
+    EVT_MENU(ID_ASSISTANCE, MyFrame::OnAssistance)
 wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(wxFrame* parent, const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -57,6 +60,7 @@ void BuildMainWindow()
     fileMenu->Append(ID_QUIT, "E&xit", "Quit program");
     wxMenu* optionsMenu = new wxMenu;
     optionsMenu->Append(ID_OPTIONS, "&Options", "Puzzle options");
+    optionsMenu->Append(ID_ASSISTANCE, "&Assistance", "Help for playing alone");
     wxMenu* helpMenu = new wxMenu;
     helpMenu->Append(ID_ABOUT, "&About", "About Puzzle");
 
@@ -131,6 +135,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
+    m_canvas->DrawNextButton(dc, m_canvas->m_nNextState == 1);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)
@@ -140,6 +145,22 @@ void MyFrame::OnOptions(wxCommandEvent&)
     if (dialog->ShowModal() == wxID_OK)
         UpdateConfig();
     delete dialog;
+}
+
+void MyFrame::OnAssistance(wxCommandEvent&)
+{
+    MyAssistance* dialog = new MyAssistance(this);
+    const bool bChanged = dialog->ShowModal() == wxID_OK;
+    delete dialog;
+    if (!bChanged)
+        return;
+    // The button comes or goes with the view it stands in.
+    if (m_canvas->m_nViewState == 1)
+        m_canvas->Refresh(true, nullptr);
+    if (MyAssistance::Resumes())
+        m_canvas->KeepGame();
+    else
+        ForgetKeptGame();
 }
 
 void MyFrame::UpdateConfig()

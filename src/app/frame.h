@@ -6,6 +6,7 @@
 
 #include "app/decode.h"
 #include "app/handlers.h"
+#include "core/resume.h"
 
 class MyCanvas;
 class wxDC;
@@ -18,7 +19,8 @@ enum
     ID_LOAD_FILE = 102,
     ID_PASTE = 103,
     ID_SAVE_FILE = 104,
-    ID_OPTIONS = 110
+    ID_OPTIONS = 110,
+    ID_ASSISTANCE = 111
 };
 
 class MyFrame : public wxFrame
@@ -33,8 +35,13 @@ public:
     void OnPaste(wxCommandEvent& event);
     void OnSaveFile(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
+    void OnAssistance(wxCommandEvent& event);
 
     void LoadDefaultImage();
+    // The picture after the present one in the working folder, loaded as at
+    // start-up; files that fail are passed over, and when none loads the
+    // game stays.
+    void LoadNextPicture();
     void ProperBitmap();
     // Draws the original-picture view onto the board through dc.
     void MenuBitmap(wxDC& dc);
@@ -50,9 +57,17 @@ public:
     MyCanvas* m_canvas;
 
 private:
+    // Loads a picture of the working folder and starts its game as at
+    // start-up: resumed from kept when given and it belongs to it.
+    bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
+
     // Fits a new picture of fullSize, whose pixels may come reduced, and
-    // starts its game; false (nothing changed) when it cannot become a board picture.
-    bool FitImage(const wxImage& picture, const wxSize& fullSize);
+    // starts its game; false (nothing changed) when it cannot become a board
+    // picture. id names the picture's file in the working folder, if it came
+    // from there; kept is a game to resume in place of the shuffle, when it
+    // belongs to this picture and board.
+    bool FitImage(const wxImage& picture, const wxSize& fullSize,
+                  const PictureIdentity& id = PictureIdentity(), const KeptGame* kept = nullptr);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -14,8 +14,11 @@
 #include "app/decoder_process.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "board/keep.h"
+#include "core/picture_order.h"
 #include "core/game.h"
 #include "core/picture_size.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 namespace
@@ -56,23 +59,51 @@ bool LoadPicture(const wxString& path, DecodedPicture& out)
 
 void MyFrame::LoadDefaultImage()
 {
-    wxString name;
+    // A kept game brings back its own picture, when the folder still holds
+    // it unchanged: the game a player moved on to is the one to resume.
+    KeptGame kept;
+    const bool bKept = MyAssistance::Resumes() && ReadKeptGameFile(kept) &&
+                       IsPictureName(kept.picture.strName) &&
+                       IdentityOf(kept.picture.strName) == kept.picture;
+    wxString name = bKept ? kept.picture.strName : wxString();
     for (const char* pattern : startupPatterns)
     {
-        name = FirstMatch(pattern);
         if (!name.empty())
             break;
+        name = FirstMatch(pattern);
     }
     if (name.empty())
         return;
     wxBusyCursor busy;
+    LoadStartupPicture(name, bKept ? &kept : nullptr);
+}
+
+bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
+{
     DecodedPicture picture;
     if (!LoadPicture(name, picture))
-        return;
-    if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
-        return;
+        return false;
+    if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(name), kept))
+        return false;
     SetTitle("Default image ");
     m_canvas->Refresh(true, nullptr);
+    return true;
+}
+
+void MyFrame::LoadNextPicture()
+{
+    std::vector<wxString> names;
+    wxDir dir(wxGetCwd());
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.push_back(name);
+    wxBusyCursor busy;
+    // Pictures that fail are passed over without a word, as at start-up.
+    wxLogNull quiet;
+    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
+        if (LoadStartupPicture(next, nullptr))
+            return;
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
@@ -85,7 +116,7 @@ bool MyFrame::LoadPictureFile(const wxString& path)
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
+    if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
     {
         SetTitle("Puzzle from file " + path);
         SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

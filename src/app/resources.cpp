@@ -19,6 +19,7 @@ struct Resource
 
 const Resource resources[] = {
     {"FMBtn", FMBtn_svg, FMBtn_svg_len, 76, 76},
+    {"NextBtn", NextBtn_svg, NextBtn_svg_len, 76, 76},
     {"OSTbar", OSTbar_svg, OSTbar_svg_len, 217, 145},
     {"frameIcon", frameIcon32_svg, frameIcon32_svg_len, 32, 32},
     {"frameIcon", frameIcon16_svg, frameIcon16_svg_len, 16, 16},

@@ -4,8 +4,9 @@
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
 
-// "FMBtn" (the eye, 76x76), "OSTbar" (the button strip, 217x145) or
-// "frameIcon" (32x32). An unknown name is a programming error.
+// "FMBtn" (the eye, 76x76), "NextBtn" (the next-picture arrow, 76x76),
+// "OSTbar" (the button strip, 217x145) or "frameIcon" (32x32). An unknown
+// name is a programming error.
 wxBitmap ResourceBitmap(const wxString& name);
 
 // Every size of an icon resource ("frameIcon": 16x16 and 32x32).

@@ -28,6 +28,13 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[1] = ACTION_CLIP;
     m_nButtonAction[2] = ACTION_SWAP;
     m_nButtonAction[3] = ACTION_CLIP;
+    // The play-alone timers have handlers of their own: the dwell handler
+    // never sees their ticks.
+    m_timerProgress.SetOwner(this, wxNewId());
+    m_timerNext.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnNextTimer, this, m_timerNext.GetId());
+    m_pNextBitmap = new wxBitmap(ResourceBitmap("NextBtn"));
 }
 
 MyCanvas::~MyCanvas()
@@ -37,9 +44,11 @@ MyCanvas::~MyCanvas()
         delete m_pBarBitmap;
         m_pBarBitmap = nullptr;
     }
+    delete m_pNextBitmap;
+    m_pNextBitmap = nullptr;
 }
 
-void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows)
+void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept)
 {
     m_bNewPicture = true;
     m_rectPiece = wxRect(wxPoint(0, 0), piece);
@@ -63,11 +72,21 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows)
     m_nBarFirst = -1;
     m_nHotButton = -1;
     m_nDrawnButton = -1;
+    // A pointer resting on the next-picture button presses it again only
+    // after leaving it.
+    if (m_nNextState == 1)
+        m_nNextState = 2;
+    if (m_timerNext.IsRunning())
+        m_timerNext.Stop();
 
-    CreatePuzzleMap();
-    // Every game opens on the original picture, at no time.
+    // Every game opens on the original picture; a new one at no time, a
+    // kept one at its own.
+    if (!kept || !ResumeGame(*kept))
+    {
+        CreatePuzzleMap();
+        m_nSeconds = 0;
+    }
     m_nViewState = VIEW_ORIGINAL;
-    m_nSeconds = 0;
     m_bNewPicture = false;
 }
 

@@ -5,7 +5,10 @@
 #include <vector>
 #include <wx/pen.h>
 #include <wx/scrolwin.h>
+#include <wx/longlong.h>
 #include <wx/timer.h>
+
+#include "core/resume.h"
 
 class wxBitmap;
 
@@ -17,8 +20,10 @@ public:
 
     // Starts the game of a new picture. g_Bitmap already holds it fitted,
     // unshuffled, as nCols x nRows pieces of the given size. Everything the
-    // last game left (clip, bar, pending dwells, clock) goes with it.
-    void StartGame(const wxSize& piece, int nCols, int nRows);
+    // last game left (clip, bar, pending dwells, clock) goes with it. The
+    // kept game, when given and it belongs to this picture and board, is
+    // laid out in place of the shuffle.
+    void StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept = nullptr);
 
     // The board's one cell lookup; not limited to the board.
     wxRect GetSquareFromPoint(wxPoint pt);
@@ -99,10 +104,55 @@ public:
     int m_nHotButton = -1;
     int m_nDrawnButton = -1;
 
+    // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
+    // the next-picture button of the original view, and the game kept on disk.
+    // Starts a one-shot dwell timer and notes when, for its progress.
+    void StartDwell(wxTimer& timer, int ms);
+    // Takes the progress off the current cell, before its frame turns white.
+    void EraseSelectProgress();
+    // Draws the next-picture button into the original view, when it is shown.
+    void DrawNextButton(wxDC& dc, bool highlight);
+    // The pointer in the original view: the next-picture button's dwell.
+    void TrackNextButton();
+    // Writes the game beside the settings, when it is to be kept.
+    void KeepGame();
+
+    wxTimer m_timerProgress;
+    wxTimer m_timerNext;
+    wxLongLong m_llSelectStartMs = 0;
+    wxLongLong m_llPressStartMs = 0;
+    wxLongLong m_llNextStartMs = 0;
+    // The progress bands now on screen, to be taken off the cell again.
+    std::vector<wxRect> m_rectsProgress;
+    // Where the next-picture button stands; empty while it is not shown.
+    wxRect m_rectNextButton;
+    // The pointer on the next-picture button: 0 off it, 1 resting (its
+    // dwell runs), 2 pressed (a new press needs the pointer to leave first).
+    int m_nNextState = 0;
+    wxBitmap* m_pNextBitmap = nullptr;
+    // The file the game on the board was made from; empty name when the
+    // picture did not come from the working folder.
+    PictureIdentity m_idPicture;
+    // The settings and grid the picture was fitted with.
+    BoardIdentity m_idBoard;
+
 private:
     // Draws at once onto the board, outside a paint event: every drawing of
     // the board but the repaint goes through here.
     void DrawNow(const std::function<void(wxDC&)>& draw);
+    // Lays out the kept game on the new picture in place of the shuffle,
+    // with its clip and time; false (nothing changed) when it does not
+    // belong to this picture and board or is already won.
+    bool ResumeGame(const KeptGame& game);
+    void OnProgressTimer(wxTimerEvent& event);
+    void OnNextTimer(wxTimerEvent& event);
+    // The area whose dwell is running and how far it has come; false when none.
+    bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
+    // The area the progress bands on screen were drawn for.
+    wxRect m_rectProgressArea;
+    // The kept game as last written, so that an unchanged game is not written again.
+    wxString m_strKeptText;
+
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
     // RectMark and RectRestore on a drawing context the caller already holds.

@@ -30,6 +30,11 @@ int SettingValue(const wxString& text, int lo, int hi, int fallback)
     return n < lo || n > hi ? fallback : static_cast<int>(n);
 }
 
+bool SettingFlag(const wxString& text)
+{
+    return text == "1";
+}
+
 bool MustWriteSetting(bool bInFile, const wxString& strInFile, const wxString& strValue,
                       bool bOptional, const wxString& strDefault)
 {

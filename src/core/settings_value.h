@@ -10,6 +10,9 @@ long SettingNumber(const wxString& text);
 // The number of text when it lies within lo..hi, else fallback.
 int SettingValue(const wxString& text, int lo, int hi, int fallback);
 
+// An on/off setting: on only when the text is exactly 1; anything else is off.
+bool SettingFlag(const wxString& text);
+
 // Whether the write-back after a read must write a setting: a key the file
 // lacks is added, unless it may stay away while it holds its default; a key
 // the file has is written only when its text differs from the value held.

@@ -7,6 +7,12 @@
 #include "core/game.h"
 #include "core/geometry.h"
 
+namespace
+{
+// How often a game in play is kept, in seconds of play.
+const int KEEP_EVERY_S = 3;
+}
+
 bool MyCanvas::IsSameRect(wxPoint pt, wxRect current, wxRect cell)
 {
     return IsSameCell(pt, current, cell);
@@ -29,6 +35,7 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
             TrackCell(cell);
         }
     }
+    TrackNextButton();
     ShowRunningText();
 }
 
@@ -68,6 +75,8 @@ void MyCanvas::KeepClock()
         {
             m_timerClock.Stop();
             m_bClockRunning = false;
+            // The time stands still here: keep it as it stands.
+            KeepGame();
         }
     }
     else if (!m_bClockRunning)
@@ -91,7 +100,7 @@ void MyCanvas::RestartPress(int nPrevHot)
     }
     else
     {
-        m_timerPress.Start(m_nPressTime, wxTIMER_ONE_SHOT);
+        StartDwell(m_timerPress, m_nPressTime);
         m_bPressPending = true;
     }
 }
@@ -104,7 +113,7 @@ void MyCanvas::TrackCell(const wxRect& cell)
         // the first rest on the cell.
         if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
         {
-            m_timerSelect.Start(m_nSelectTime, wxTIMER_ONE_SHOT);
+            StartDwell(m_timerSelect, m_nSelectTime);
             m_bSelectPending = true;
         }
         return;
@@ -139,12 +148,18 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     // A one-shot timer reads as stopped inside its own event; the pending
     // flags tell which dwell has just ended.
     if (event.GetId() == m_timerClock.GetId() && m_bClockRunning)
+    {
         ++m_nSeconds;
+        // A kill loses at most these seconds of play.
+        if (m_nSeconds % KEEP_EVERY_S == 0)
+            KeepGame();
+    }
 
     if (m_bSelectPending && !m_timerSelect.IsRunning())
     {
         m_bBarShown = true;
         m_bSelectPending = false;
+        EraseSelectProgress();
         RectMark(*wxWHITE_PEN, m_rectCurrent);
         ToolbarCreate(m_rectCurrent, true);
     }
@@ -163,5 +178,6 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
             CheckForWin();
             break;
         }
+        KeepGame();
     }
 }

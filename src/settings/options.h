@@ -1,6 +1,8 @@
 // options.h: MyOptions, the settings store (static members) and the options dialog.
 #pragma once
 
+#include <utility>
+#include <vector>
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -30,6 +32,12 @@ enum
     ID_OPTIONS_OK = 1309,
     ID_USE_SQUARE = 1310
 };
+
+// Other settings of the same file, read and written the same way: a read
+// writes nothing, and a write changes the file only where a key is missing
+// or differs, keeping the file's form and every other line.
+wxString ReadSettingText(const char* key, const wxString& fallback);
+void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts);
 
 class MyOptions : public wxDialog
 {

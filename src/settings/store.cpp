@@ -244,12 +244,13 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
 
 // Writes to the file what is missing from it or differs from what it holds;
 // a file that holds every setting as the game has it is not touched at all.
-void WriteBack(wxFileConfig& config, const FileForm& form)
+void WriteBack(wxFileConfig& config, const FileForm& form,
+               const std::vector<HeldSetting>& settings = HeldSettings())
 {
     if (form.bUnreadable)
         return;
     bool bChanged = false;
-    for (const HeldSetting& setting : HeldSettings())
+    for (const HeldSetting& setting : settings)
     {
         wxString strInFile;
         const bool bInFile = config.Read(setting.szKey, &strInFile);
@@ -315,4 +316,19 @@ void MyOptions::WriteConfig()
     const FileForm form = FormOf(SETTINGS_FILE);
     std::unique_ptr<wxFileConfig> config = OpenSettings();
     WriteBack(*config, form);
+}
+
+wxString ReadSettingText(const char* key, const wxString& fallback)
+{
+    return OpenSettings()->Read(key, fallback);
+}
+
+void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)
+{
+    std::vector<HeldSetting> settings;
+    for (const auto& text : texts)
+        settings.push_back({text.first, text.second, false, wxString()});
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    WriteBack(*config, form, settings);
 }

@@ -35,6 +35,13 @@ TEST(SettingValue, OutsideTheRangeGivesTheFallback)
         EXPECT_EQ(SettingValue(c.text, 40, 640, 80), c.value) << '"' << c.text << '"';
 }
 
+TEST(SettingFlag, OnlyOneIsOn)
+{
+    EXPECT_TRUE(SettingFlag("1"));
+    for (const char* text : {"0", "", "01", "1 ", " 1", "2", "-1", "yes", "true", "on"})
+        EXPECT_FALSE(SettingFlag(text)) << '"' << text << '"';
+}
+
 TEST(MustWriteSetting, OnlyWhatIsMissingOrDiffers)
 {
     struct Case

@@ -1,7 +1,6 @@
 // dwell_test.cpp: dwell play driven through the board's own motion and timer handlers.
 #include "harness.h"
 
-#include <gdk/gdk.h>
 #include <memory>
 #include <vector>
 #include <wx/bitmap.h>
@@ -99,16 +98,6 @@ int WrongCount(const std::vector<int>& map)
     for (size_t k = 0; k < map.size(); ++k)
         n += map[k] != static_cast<int>(k);
     return n;
-}
-
-// The real pointer of the X server rests at the screen's centre, over the
-// board; park it far away so that only our own events move anything.
-void ParkRealPointer()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1599, 1199);
-    gdk_display_sync(display);
 }
 
 class DwellTest : public GuiTest

@@ -18,6 +18,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 namespace
@@ -108,6 +109,23 @@ wxImage PatternImage(int w, int h)
             *p++ = static_cast<unsigned char>((x * 7 + y * 13) % 256);
         }
     return image;
+}
+
+wxString ReadText(const wxString& name)
+{
+    wxFFile file(name, "r");
+    wxString text;
+    if (file.IsOpened())
+        file.ReadAll(&text);
+    return text;
+}
+
+void ParkRealPointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1599, 1199);
+    gdk_display_sync(display);
 }
 
 bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb)
@@ -240,6 +258,7 @@ void GuiTest::SetUp()
     MyOptions::m_strSelect.clear();
     MyOptions::m_strButton.clear();
     MyOptions::m_bUseSquare = true;
+    MyAssistance::Forget();
     if (buildWindow)
         Build();
 }

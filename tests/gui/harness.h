@@ -28,6 +28,13 @@ wxImage GrabWindow(wxWindow* window);
 // so that each piece of a fitted board is told apart by its pixels.
 wxImage PatternImage(int w, int h);
 
+// The real pointer of the X server rests at the screen's centre, over the
+// board; parks it far away so that only the test's own events move anything.
+void ParkRealPointer();
+
+// The whole text of a file, or an empty text when it cannot be read.
+wxString ReadText(const wxString& name);
+
 // Two parts of two images hold the same pixels.
 bool SamePixels(const wxImage& a, const wxRect& ra, const wxImage& b, const wxRect& rb);
 

@@ -16,15 +16,6 @@
 
 namespace
 {
-wxString FileText(const wxString& name)
-{
-    wxFFile file(name, "r");
-    wxString text;
-    if (file.IsOpened())
-        file.ReadAll(&text);
-    return text;
-}
-
 wxString Ini(const char* piece, const char* select, const char* press, const char* square)
 {
     return wxString::Format("Piece_Size=%s\nSelect_Time=%s\nPress_Time=%s\nUse_Square=%s\n", piece,
@@ -45,7 +36,7 @@ protected:
 TEST_F(SettingsTest, FirstStartWritesTheFourDefaultLinesAndTheBoardTakesTheirTimes)
 {
     Build();
-    EXPECT_EQ(FileText("Puzzle.ini"), defaultFile);
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
     EXPECT_EQ(Canvas()->m_nSelectTime, 2000);
     EXPECT_EQ(Canvas()->m_nPressTime, 2000);
 }
@@ -62,7 +53,7 @@ TEST_F(SettingsTest, SquareFlagIsTrueUntilTheFileIsRead)
 {
     WriteSettings(Ini("80", "2000", "2000", "0"));
     EXPECT_TRUE(MyOptions::IsSquare());
-    EXPECT_EQ(FileText("Puzzle.ini"), Ini("80", "2000", "2000", "0"));
+    EXPECT_EQ(ReadText("Puzzle.ini"), Ini("80", "2000", "2000", "0"));
     MyOptions::GetPieceSize();
     EXPECT_FALSE(MyOptions::IsSquare());
 }
@@ -108,7 +99,7 @@ TEST_F(SettingsTest, FileContentsGiveTheseValuesAndAreWrittenBackSo)
         EXPECT_EQ(MyOptions::GetSelectTime(), c.select);
         EXPECT_EQ(MyOptions::GetButtonTime(), c.press);
         EXPECT_EQ(MyOptions::IsSquare(), c.square);
-        EXPECT_EQ(FileText("Puzzle.ini"), c.out.empty() ? c.in : c.out);
+        EXPECT_EQ(ReadText("Puzzle.ini"), c.out.empty() ? c.in : c.out);
     }
 }
 

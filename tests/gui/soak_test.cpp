@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <gdk/gdk.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,15 +41,6 @@ void PumpBriefly(int ms)
         if (ms > 0)
             wxMilliSleep(1);
     } while (wxGetLocalTimeMillis() < end);
-}
-
-// Only this test's events move anything: the server's pointer rests far away.
-void ParkRealPointer()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1599, 1199);
-    gdk_display_sync(display);
 }
 
 struct SoakBoard

@@ -24,7 +24,8 @@ TEST_F(WindowTest, StartsEmptyAt300By300WithMenusAndTwoStatusFields)
     struct Item { int id; const char* label; const char* help; } items[] = {
         {ID_LOAD_FILE, "&Load file", "Load file"}, {ID_PASTE, "&Paste", "Load from clipboard"},
         {ID_SAVE_FILE, "&Save file", "Save file"}, {ID_QUIT, "E&xit", "Quit program"},
-        {ID_OPTIONS, "&Options", "Puzzle options"}, {ID_ABOUT, "&About", "About Puzzle"}};
+        {ID_OPTIONS, "&Options", "Puzzle options"},
+        {ID_ASSISTANCE, "&Assistance", "Help for playing alone"}, {ID_ABOUT, "&About", "About Puzzle"}};
     for (const Item& item : items)
     {
         wxMenuItem* menuItem = bar->FindItem(item.id);
@@ -55,7 +56,8 @@ TEST_F(WindowTest, AboutTextIsExact)
 TEST_F(WindowTest, ArtworkHasItsExactSizes)
 {
     struct Case { const char* name; wxSize size; } cases[] = {
-        {"FMBtn", wxSize(76, 76)}, {"OSTbar", wxSize(217, 145)}, {"frameIcon", wxSize(32, 32)}};
+        {"FMBtn", wxSize(76, 76)}, {"NextBtn", wxSize(76, 76)}, {"OSTbar", wxSize(217, 145)},
+        {"frameIcon", wxSize(32, 32)}};
     for (const Case& c : cases)
     {
         const wxBitmap bitmap = ResourceBitmap(c.name);

@@ -1,0 +1,14 @@
+// picture_order.h: which files of the working folder are pictures, and the order the next one is taken in.
+#pragma once
+
+#include <vector>
+#include <wx/string.h>
+
+// The name matches one of the start-up search's patterns ("*.jpg", "*.jpeg",
+// "*.gif", "*.png", "*.bmp", "*.tif", "*.tiff"), without regard to case.
+bool IsPictureName(const wxString& name);
+
+// The pictures among names in the order they are tried after current: name
+// order without regard to case, starting after current and going round, so
+// that current itself comes last. Without current among them, from the first.
+std::vector<wxString> NextPictureOrder(std::vector<wxString> names, const wxString& current);

@@ -1,0 +1,51 @@
+// assistance.h: MyAssistance, the three play-alone settings and the dialog that switches them.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+class wxCheckBox;
+
+enum
+{
+    ID_ASSISTANCE_DIALOG = 111,
+    ID_SHOW_PROGRESS = 1401,
+    ID_NEXT_PICTURE = 1402,
+    ID_RESUME = 1403
+};
+
+// Dwell progress, the next-picture button and resume after a restart: all
+// off until a player or caregiver switches them on. Their keys stand in
+// Puzzle.ini only once changed in the dialog, so that a file the program
+// creates keeps its four lines.
+class MyAssistance : public wxDialog
+{
+public:
+    MyAssistance(wxWindow* parent);
+
+    // As read from the file; "1" is on, anything else off.
+    static wxString m_strShowProgress;
+    static wxString m_strNextPicture;
+    static wxString m_strResume;
+    // The three have been read since the program started (or since Forget).
+    static bool m_bRead;
+
+    static bool ShowsProgress();
+    static bool ShowsNextPicture();
+    static bool Resumes();
+    // Reads the three keys; writes nothing.
+    static void ReadAssistance();
+    // Makes the next getter read the file again.
+    static void Forget();
+
+    // Stores the boxes' states, writing each key whose value has changed.
+    bool DoOK();
+    void OnOK(wxCommandEvent& event);
+
+    wxCheckBox* m_pShowProgressCheck;
+    wxCheckBox* m_pNextPictureCheck;
+    wxCheckBox* m_pResumeCheck;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,62 @@
+// play.h: playing the game from outside on a board of whole pieces: reading it off the screen, moves.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "driver.h"
+
+// The pictures are 950x630: with a piece size that divides the 960x640 board the
+// fitting keeps them at scale 1, placed at (5, 5) on the grey fill.
+const int PIC_W = 950, PIC_H = 630, PLACE = 5;
+const int EYE = 76;
+
+// The board in play, set by the test before it starts.
+extern int g_cols, g_rows, g_piece;
+extern wxImage g_solved;  // the board as it looks when solved
+extern int g_current;     // the game's current cell as far as the pointer has told it
+// Called with each look at the board while a select dwell runs.
+extern std::function<void(int cell, const Shot& board)> g_whileSelecting;
+
+inline int Cells() { return g_cols * g_rows; }
+inline int BoardW() { return g_cols * g_piece; }
+inline int BoardH() { return g_rows * g_piece; }
+
+struct Rect
+{
+    int x, y, w, h;
+};
+
+// Smooth gradients with a hue step per board cell and a fine check; variant picks
+// another order of the colour channels, for another picture.
+wxImage MakePicture(int variant = 0);
+wxImage MakeSolvedBoard(const wxImage& picture);
+const unsigned char* Solved(int x, int y);
+
+Shot GrabBoard();
+Rect CellRect(int cell);
+int CellAt(int x, int y);
+// What the board shows at (x, y) with the pieces arranged as arr (arr[cell] = piece).
+const unsigned char* Expected(const std::vector<int>& arr, int x, int y);
+int CellMismatch(const Shot& shot, int cell, int piece, int limit);
+std::vector<int> ReadBoard(const Shot& shot);
+long SolvedMismatch(const Shot& shot);
+int Wrong(const std::vector<int>& arr);
+std::string ArrText(const std::vector<int>& arr);
+double TopEdge(const Shot& shot, int cell, const std::function<bool(const unsigned char*)>& pick);
+bool IsRed(const unsigned char* p);
+
+bool EnterCell(int cell);
+int OtherCell(int avoid);
+bool SelectCell(int cell, const std::vector<int>& arr, bool& twoButtons);
+bool SwapCells(int from, int to, const std::vector<int>& arr);
+bool Settle(std::vector<int>& arr);
+// Finds the board in the original view of the picture whose reduced copy is
+// given, sets g_top and tells whether it is there.
+bool FindOriginalView(const wxImage& reduced);
+bool PassEye(std::vector<int>& arr);
+// Brings every piece home, one clip and swap at a time.
+bool Solve(std::vector<int>& arr, Clock::time_point start);

@@ -1,0 +1,332 @@
+// alone_test.cpp: playing alone: dwell progress, the next-picture button and the game kept over a restart.
+#include "harness.h"
+
+#include <algorithm>
+#include <wx/bitmap.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/filefn.h>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/resources.h"
+#include "board/canvas.h"
+#include "core/resume.h"
+#include "settings/assistance.h"
+
+namespace
+{
+// A 950x630 picture fits pieces of 320 at scale 1: a 960x640 board of 3x2 cells.
+const int PIECE = 320;
+const int WAIT_MS = 15000;
+const char* const SETTINGS = "Piece_Size=320\nSelect_Time=1200\nPress_Time=%d\nUse_Square=1\n";
+
+wxPoint Centre(const wxRect& r)
+{
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+wxRect Cell(int index)
+{
+    return wxRect(index % 3 * PIECE, index / 3 * PIECE, PIECE, PIECE);
+}
+
+bool SameColour(const wxImage& a, wxPoint pa, const wxImage& b, wxPoint pb)
+{
+    return a.GetRed(pa.x, pa.y) == b.GetRed(pb.x, pb.y) &&
+           a.GetGreen(pa.x, pa.y) == b.GetGreen(pb.x, pb.y) &&
+           a.GetBlue(pa.x, pa.y) == b.GetBlue(pb.x, pb.y);
+}
+
+bool IsRed(const wxImage& a, wxPoint p)
+{
+    return a.GetRed(p.x, p.y) == 255 && a.GetGreen(p.x, p.y) == 0 && a.GetBlue(p.x, p.y) == 0;
+}
+
+class AloneTest : public GuiTest
+{
+protected:
+    AloneTest() { buildWindow = false; }
+
+    // Starts as the program does, in a folder holding the given pictures.
+    void Start(const wxString& extra, std::initializer_list<const char*> pictures,
+               int pressMs = 1200)
+    {
+        WriteSettings(wxString::Format(SETTINGS, pressMs) + extra);
+        int variant = 0;
+        for (const char* name : pictures)
+            ASSERT_TRUE(Picture(variant++).SaveFile(name, wxBITMAP_TYPE_PNG)) << name;
+        StartAgain();
+    }
+
+    // Builds the main window again in the same folder, as a restart does.
+    void StartAgain()
+    {
+        if (frame)
+        {
+            frame->Destroy();
+            Pump(20);
+            frame = nullptr;
+        }
+        MyAssistance::Forget();
+        Build();
+        ParkRealPointer();
+        c = Canvas();
+        c->m_nShufflePauseMs = 0;
+        frame->LoadDefaultImage();
+        Pump(50);
+    }
+
+    static wxImage Picture(int variant)
+    {
+        wxImage image = PatternImage(950, 630);
+        if (variant)
+            image = image.Rotate180().Mirror(variant == 1);
+        return image;
+    }
+
+    void MoveTo(wxPoint pt)
+    {
+        wxMouseEvent event(wxEVT_MOTION);
+        event.SetPosition(pt);
+        event.SetEventObject(c);
+        c->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Onto the eye cell and off again into cell, and a repaint of what it selected.
+    void PassEye(int cell)
+    {
+        MoveTo(wxPoint(10, 10));
+        MoveTo(Centre(Cell(cell)));
+        Pump(100);
+    }
+
+    wxImage Board() { return g_Bitmap->ConvertToImage(); }
+
+    MyCanvas* c = nullptr;
+};
+}
+
+// The same scripted play with and without the option: part-way the progress
+// shows; when the dwell ends or the pointer leaves, the screens are the same.
+TEST_F(AloneTest, ProgressShowsPartWayAndLeavesTheScreenAsWithoutIt)
+{
+    Start("", {"a.png"});
+    PassEye(4);
+    ASSERT_EQ(c->m_nViewState, 0);
+    const wxRect x = Cell(1);
+    std::vector<wxImage> shots[2];
+    for (int on = 0; on < 2; ++on)
+    {
+        MyAssistance::m_strShowProgress = on ? "1" : "0";
+        // Both runs start from the same board: no clip, the game repainted.
+        c->m_bClipped = false;
+        c->m_rectClip = wxRect(0, 0, 0, 0);
+        PassEye(4);
+        PassEye(4);
+        ASSERT_EQ(c->m_nViewState, 0);
+        const wxImage picture = Board();
+
+        // A select left part-way.
+        MoveTo(Centre(x));
+        MoveTo(Centre(x) + wxPoint(2, 2));
+        ASSERT_TRUE(c->m_bSelectPending);
+        const wxPoint start(x.x + 3, x.y + 3), end(x.x + 3, x.GetBottom() - 12);
+        if (on)
+        {
+            ASSERT_TRUE(c->m_timerProgress.IsRunning());
+            EXPECT_LE(c->m_timerProgress.GetInterval(), 50);
+            ASSERT_TRUE(WaitFor([&] {
+                const wxImage s = GrabWindow(c);
+                return IsRed(s, start) && SameColour(s, end, picture, end);
+            }, WAIT_MS)) << "no progress part-way";
+            GrabWindow(c).SaveFile(wxFileName::GetTempDir() + "/puzzle-progress.png",
+                                   wxBITMAP_TYPE_PNG);
+        }
+        else
+        {
+            Pump(300);
+            EXPECT_FALSE(IsRed(GrabWindow(c), start));
+        }
+        MoveTo(Centre(Cell(5)));
+        Pump(100);
+        shots[on].push_back(GrabWindow(c));
+
+        // A select that ends: white frame and bar.
+        MoveTo(Centre(x));
+        MoveTo(Centre(x) + wxPoint(1, 1));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown; }, WAIT_MS));
+        Pump(100);
+        shots[on].push_back(GrabWindow(c));
+
+        // A press left part-way by leaving the bar.
+        const wxRect button(c->m_rectBar.x, c->m_rectBar.y, 72, 72);
+        MoveTo(Centre(button));
+        ASSERT_EQ(c->m_nHotButton, 1);
+        if (on)
+        {
+            ASSERT_TRUE(WaitFor([&] {
+                return IsRed(GrabWindow(c), button.GetTopLeft() + wxPoint(6, 6));
+            }, WAIT_MS)) << "no progress on the button";
+            EXPECT_FALSE(IsRed(GrabWindow(c), wxPoint(button.x + 6, button.GetBottom() - 8)));
+        }
+        MoveTo(Centre(Cell(5)));
+        Pump(100);
+        shots[on].push_back(GrabWindow(c));
+
+        // A press that ends: the cell clipped.
+        MoveTo(Centre(x));
+        MoveTo(Centre(x) + wxPoint(1, 1));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, 72, 72)));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bClipped; }, WAIT_MS));
+        Pump(100);
+        shots[on].push_back(GrabWindow(c));
+        EXPECT_TRUE(WaitFor([&] { return !c->m_timerProgress.IsRunning(); }, WAIT_MS));
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    for (size_t k = 0; k < shots[0].size(); ++k)
+        EXPECT_TRUE(SamePixels(shots[0][k], wxRect(shots[0][k].GetSize()), shots[1][k],
+                               wxRect(shots[1][k].GetSize())))
+            << "step " << k << " differs with the progress shown";
+}
+
+TEST_F(AloneTest, NextPictureButtonOnlyWhenSwitchedOn)
+{
+    Start("", {"a.png", "b.png"});
+    const wxImage arrow = ResourceBitmap("NextBtn").ConvertToImage();
+    const wxRect place(960 - 76, 0, 76, 76);
+    EXPECT_FALSE(SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize())));
+    MoveTo(Centre(place));
+    EXPECT_FALSE(c->m_timerNext.IsRunning());
+
+    MyAssistance::m_strNextPicture = "1";
+    c->Refresh();
+    ASSERT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize()));
+    }));
+    EXPECT_EQ(c->m_rectNextButton, place);
+}
+
+TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
+{
+    Start("Next_Picture=1\n", {"b.png", "C.png", "a.png"}, 200);
+    ASSERT_TRUE(wxFFile("b2.png", "w").Write("not a picture"));
+    ASSERT_TRUE(wxFFile("notes.txt", "w").Write("not a picture either"));
+    const wxString first = c->m_idPicture.strName;
+    ASSERT_FALSE(first.empty());
+    const std::vector<wxString> order = {"a.png", "b.png", "C.png"};
+    const int at = static_cast<int>(std::find(order.begin(), order.end(), first) - order.begin());
+    ASSERT_LT(at, 3);
+    const wxRect place(960 - 76, 0, 76, 76);
+    for (int step = 1; step <= 3; ++step)
+    {
+        ASSERT_EQ(c->m_nViewState, 1);
+        MoveTo(Centre(place));
+        ASSERT_EQ(c->m_nNextState, 1);
+        // The highlight: the button with a dark border.
+        const wxImage screen = GrabWindow(c);
+        EXPECT_LT(screen.GetRed(place.x + 2, place.y + 38), 40);
+        const wxString expected = order[(at + step) % 3];
+        ASSERT_TRUE(WaitFor([&] { return c->m_idPicture.strName == expected; }, WAIT_MS))
+            << "step " << step << ": " << c->m_idPicture.strName;
+        EXPECT_EQ(frame->GetTitle(), "Default image ");
+        EXPECT_EQ(c->m_nSeconds, 0);
+        // Resting on the button presses it once: a new press needs the pointer to leave.
+        MoveTo(Centre(place) + wxPoint(1, 0));
+        EXPECT_FALSE(c->m_timerNext.IsRunning());
+        MoveTo(Centre(Cell(4)));
+    }
+}
+
+TEST_F(AloneTest, KeptGameComesBackAfterARestart)
+{
+    Start("Resume=1\n", {"a.png"});
+    PassEye(4);
+    // The player's own path: rest on a cell, then on the leftmost button of its bar
+    // (clip on a lone bar; swap on a two-button bar to the right of the cell).
+    c->m_nSelectTime = c->m_nPressTime = 50;
+    const auto press = [&](int cell) {
+        // A press leaves the bar's flag set: a new select needs another cell first.
+        MoveTo(Centre(Cell(cell == 4 ? 3 : 4)));
+        MoveTo(Centre(Cell(cell)));
+        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, 72, 72)));
+        ASSERT_TRUE(WaitFor([&] { return !c->m_bPressPending; }, WAIT_MS));
+    };
+    // A swap that leaves the game unsolved, of cells whose bars stand to the right.
+    std::vector<int> before = c->m_Map;
+    int from = 1, to = 4;
+    for (const auto& pair : {std::make_pair(1, 4), std::make_pair(3, 4), std::make_pair(1, 3)})
+    {
+        std::vector<int> after = before;
+        std::swap(after[pair.first], after[pair.second]);
+        from = pair.first;
+        to = pair.second;
+        if (after != std::vector<int>{0, 1, 2, 3, 4, 5})
+            break;
+    }
+    press(from);
+    press(to);
+    std::swap(before[from], before[to]);
+    ASSERT_EQ(c->m_Map, before);
+    // A cell clipped too, and some time played.
+    press(5);
+    ASSERT_TRUE(c->m_bClipped);
+    c->m_nSeconds = 4321;
+    c->KeepGame();
+    const std::vector<int> map = c->m_Map;
+    const wxImage arranged = Board();
+
+    StartAgain();
+    EXPECT_EQ(c->m_Map, map);
+    EXPECT_TRUE(SamePixels(Board(), wxRect(0, 0, 960, 640), arranged, wxRect(0, 0, 960, 640)));
+    EXPECT_EQ(c->m_nSeconds, 4321);
+    EXPECT_TRUE(c->m_bClipped);
+    EXPECT_EQ(c->m_rectClip, Cell(5));
+    EXPECT_EQ(c->m_nViewState, 1);
+    EXPECT_EQ(frame->GetTitle(), "Default image ");
+}
+
+TEST_F(AloneTest, ForeignMismatchedOrWonGamesStartAfresh)
+{
+    Start("Resume=1\n", {"a.png"});
+    c->m_nSeconds = 99;
+    c->KeepGame();
+    const wxString kept = ReadText("Puzzle.resume");
+    ASSERT_FALSE(kept.empty());
+
+    KeptGame game;
+    ASSERT_TRUE(ReadKeptGame(kept, game));
+    KeptGame won = game;
+    for (size_t k = 0; k < won.map.size(); ++k)
+        won.map[k] = static_cast<int>(k);
+    won.nClip = -1;
+    KeptGame otherPiece = game;
+    otherPiece.board.nPieceSize = 321;
+    KeptGame touched = game;
+    ++touched.picture.nModified;
+    const wxString cases[] = {
+        kept.Left(kept.size() / 2), "garbage\n", KeptGameText(won), KeptGameText(otherPiece),
+        KeptGameText(touched), kept};
+    for (const wxString& text : cases)
+    {
+        wxFFile("Puzzle.resume", "w").Write(text);
+        StartAgain();
+        if (&text == &cases[5])
+            EXPECT_EQ(c->m_nSeconds, 99) << "the good one";
+        else
+            EXPECT_EQ(c->m_nSeconds, 0) << text;
+        ASSERT_TRUE(g_Bitmap);
+    }
+
+    // Without the option nothing is kept or resumed.
+    WriteSettings(wxString::Format(SETTINGS, 1200));
+    StartAgain();
+    EXPECT_EQ(c->m_nSeconds, 0);
+    wxRemoveFile("Puzzle.resume");
+    c->KeepGame();
+    EXPECT_FALSE(wxFileExists("Puzzle.resume"));
+}

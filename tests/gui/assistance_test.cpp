@@ -1,0 +1,130 @@
+// assistance_test.cpp: the Assistance dialog and its three keys, written only once changed.
+#include "harness.h"
+
+#include <wx/checkbox.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "settings/assistance.h"
+
+namespace
+{
+const char* const defaultFile = "Piece_Size=80\nSelect_Time=2000\nPress_Time=2000\nUse_Square=1\n";
+
+class AssistanceTest : public GuiTest
+{
+protected:
+    MyAssistance* Open()
+    {
+        MyAssistance* dialog = new MyAssistance(frame);
+        dialog->Show();
+        WaitFor([dialog] { return dialog->IsShownOnScreen(); });
+        Pump(20);
+        return dialog;
+    }
+};
+}
+
+TEST_F(AssistanceTest, SecondItemOfTheOptionsMenu)
+{
+    wxMenu* options = frame->GetMenuBar()->GetMenu(1);
+    ASSERT_EQ(options->GetMenuItemCount(), 2u);
+    EXPECT_EQ(options->FindItemByPosition(0)->GetId(), ID_OPTIONS);
+    wxMenuItem* item = options->FindItemByPosition(1);
+    EXPECT_EQ(item->GetId(), ID_ASSISTANCE);
+    EXPECT_NE(ID_ASSISTANCE, ID_OPTIONS);
+    EXPECT_EQ(item->GetItemLabel(), "&Assistance");
+}
+
+TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
+{
+    MyAssistance* dialog = Open();
+    EXPECT_EQ(dialog->GetTitle(), "Assistance");
+    EXPECT_FALSE(dialog->m_pShowProgressCheck->GetValue());
+    EXPECT_FALSE(dialog->m_pNextPictureCheck->GetValue());
+    EXPECT_FALSE(dialog->m_pResumeCheck->GetValue());
+    // Every control whole inside the dialog.
+    const wxRect client(dialog->GetClientSize());
+    for (wxWindow* child : dialog->GetChildren())
+        EXPECT_TRUE(client.Contains(child->GetRect())) << child->GetLabel();
+    GrabWindow(dialog).SaveFile(wxFileName::GetTempDir() + "/puzzle-assistance.png",
+                                wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
+    EXPECT_FALSE(MyAssistance::ShowsProgress());
+    EXPECT_FALSE(MyAssistance::ShowsNextPicture());
+    EXPECT_FALSE(MyAssistance::Resumes());
+}
+
+TEST_F(AssistanceTest, OnlyTheChangedKeyIsWrittenAndReadBack)
+{
+    MyAssistance* dialog = Open();
+    dialog->m_pNextPictureCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=1\n");
+    EXPECT_TRUE(MyAssistance::ShowsNextPicture());
+    EXPECT_FALSE(MyAssistance::ShowsProgress());
+
+    MyAssistance::Forget();
+    EXPECT_TRUE(MyAssistance::ShowsNextPicture());
+    dialog = Open();
+    EXPECT_TRUE(dialog->m_pNextPictureCheck->GetValue());
+    dialog->m_pNextPictureCheck->SetValue(false);
+    dialog->m_pResumeCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Next_Picture=0\nResume=1\n");
+}
+
+TEST_F(AssistanceTest, AnythingButOneReadsAsOffAndStaysUntilChanged)
+{
+    const wxString text = wxString(defaultFile) + "Show_Progress=yes\nNext_Picture=2\nResume=1\n";
+    WriteSettings(text);
+    MyAssistance::Forget();
+    EXPECT_FALSE(MyAssistance::ShowsProgress());
+    EXPECT_FALSE(MyAssistance::ShowsNextPicture());
+    EXPECT_TRUE(MyAssistance::Resumes());
+    MyAssistance* dialog = Open();
+    EXPECT_FALSE(dialog->m_pShowProgressCheck->GetValue());
+    EXPECT_TRUE(dialog->m_pResumeCheck->GetValue());
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), text);
+}
+
+TEST_F(AssistanceTest, CancelWritesNothing)
+{
+    MyAssistance* dialog = Open();
+    dialog->m_pShowProgressCheck->SetValue(true);
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
+    EXPECT_FALSE(MyAssistance::ShowsProgress());
+}
+
+TEST_F(AssistanceTest, AChangedKeyKeepsTheFilesFormAndItsOtherLines)
+{
+    wxMBConvUTF16LE utf16;
+    const auto encode = [&](const wxString& s) {
+        size_t n = 0;
+        const wxCharBuffer body = utf16.cWC2MB(s.wc_str(), s.length(), &n);
+        return std::string("\xFF\xFE") + std::string(body.data(), n);
+    };
+    const wxString text = wxString::FromUTF8("# Zoë's settings\n") + defaultFile;
+    {
+        wxFFile file("Puzzle.ini", "wb");
+        file.Write(encode(text).data(), encode(text).size());
+    }
+    MyAssistance* dialog = Open();
+    dialog->m_pResumeCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    wxFFile file("Puzzle.ini", "rb");
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    ASSERT_EQ(file.Read(&bytes[0], bytes.size()), bytes.size());
+    EXPECT_EQ(bytes, encode(text + "Resume=1\n"));
+}
