@@ -20,6 +20,8 @@
 namespace
 {
 using Entries = std::map<std::pair<wxString, wxString>, wxString>;
+// Stands for the value of a key the player wrote more than once in a group.
+const wxString REPEATED = wxString::FromUTF8("\xE2\x80\xA6repeated\xE2\x80\xA6");
 
 void Fail(const char* what)
 {
@@ -37,7 +39,12 @@ void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
     {
         wxString value;
         config.Read(name, &value);
-        entries[{path, name}] = value;
+        // A key written twice in one group reads as either of its values,
+        // as the toolkit happens to find it: that one is not compared.
+        const auto key = std::make_pair(path, name);
+        if (entries.count(key) != 0)
+            value = REPEATED;
+        entries[key] = value;
     }
     std::vector<wxString> groups;
     for (bool more = config.GetFirstGroup(name, index); more;
@@ -139,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Entries after = ReadEntries("Puzzle.ini");
     for (const auto& entry : before)
     {
-        if (IsGameKey(entry.first))
+        if (IsGameKey(entry.first) || entry.second == REPEATED)
             continue;
         const auto found = after.find(entry.first);
         if (found == after.end() || found->second != entry.second)

@@ -111,6 +111,17 @@ public:
     {
         if (srcLen == wxNO_LEN)
             return wxMBConvUTF8::FromWChar(dst, dstLen, src, srcLen);
+        // A character no encoding holds (read from a damaged UTF-32 file)
+        // could not be written back: the caller leaves such a file alone.
+        for (size_t i = 0; i < srcLen; ++i)
+        {
+            const unsigned long c = static_cast<unsigned long>(src[i]);
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            {
+                m_bFailed = true;
+                return wxCONV_FAILED;
+            }
+        }
         size_t nOut = 0;
         size_t start = 0;
         for (size_t i = 0; i <= srcLen; ++i)
@@ -123,7 +134,10 @@ public:
                                                          dst ? dstLen - nOut : 0, src + start,
                                                          i - start);
                 if (n == wxCONV_FAILED)
+                {
+                    m_bFailed = true;
                     return wxCONV_FAILED;
+                }
                 nOut += n;
             }
             if (i < srcLen)
@@ -144,25 +158,36 @@ public:
         return nOut;
     }
     wxMBConv* Clone() const override { return new Utf8KeepingZeros; }
+
+    // Some line could not be converted, and is missing from what was saved.
+    bool HasFailed() const { return m_bFailed; }
+
+private:
+    mutable bool m_bFailed = false;
 };
 
-// The file's whole text as the toolkit would write it.
-wxString SavedText(wxFileConfig& config)
+// The file's whole text as the toolkit would write it; false when some line
+// cannot be written back as it was read.
+bool SavedText(wxFileConfig& config, wxString& text)
 {
     wxMemoryOutputStream out;
-    config.Save(out, Utf8KeepingZeros());
+    Utf8KeepingZeros conv;
+    config.Save(out, conv);
+    if (conv.HasFailed())
+        return false;
     std::string bytes(out.GetLength(), '\0');
     out.CopyTo(&bytes[0], bytes.size());
-    wxString text;
+    text.clear();
     size_t start = 0;
     for (size_t zero; (zero = bytes.find("\xC0\x80", start)) != std::string::npos; start = zero + 2)
         text << wxString::FromUTF8(bytes.data() + start, zero - start) << wxUniChar(0);
     text << wxString::FromUTF8(bytes.data() + start, bytes.size() - start);
-    return text;
+    return true;
 }
 
-// The text in the encoding the file had, behind its byte-order mark.
-std::string Encoded(const wxString& text, const FileForm& form)
+// The text in the encoding the file had, behind its byte-order mark; false
+// when that encoding cannot hold it.
+bool Encoded(const wxString& text, const FileForm& form, std::string& bytes)
 {
     const wxBOM bom = form.bom;
     std::unique_ptr<wxMBConv> conv;
@@ -179,18 +204,21 @@ std::string Encoded(const wxString& text, const FileForm& form)
             conv = std::make_unique<wxMBConvUTF8>();
         break;
     }
-    std::string bytes;
+    bytes.clear();
     size_t nMark = 0;
     if (bom != wxBOM_None)
     {
         const char* mark = wxConvAuto::GetBOMChars(bom, &nMark);
         bytes.assign(mark, nMark);
     }
+    if (text.empty())
+        return true;
     size_t n = 0;
     const wxCharBuffer body = conv->cWC2MB(text.wc_str(), text.length(), &n);
-    if (body.data())
-        bytes.append(body.data(), n);
-    return bytes;
+    if (!body.data() || n == wxCONV_FAILED)
+        return false;
+    bytes.append(body.data(), n);
+    return true;
 }
 
 // Puts bytes in place of the file as a whole or not at all: written beside it,
@@ -264,8 +292,13 @@ void WriteBack(wxFileConfig& config, const FileForm& form,
     if (!bChanged)
         return;
     // The toolkit's text of the file, with every line the game does not use
-    // (comments, other keys and groups) where it was.
-    ReplaceFile(SETTINGS_FILE, Encoded(SavedText(config), form));
+    // (comments, other keys and groups) where it was. A file that cannot be
+    // written back whole is left as it is; the values stay in memory, as with
+    // a read-only file.
+    wxString text;
+    std::string bytes;
+    if (SavedText(config, text) && Encoded(text, form, bytes))
+        ReplaceFile(SETTINGS_FILE, bytes);
 }
 
 // The text of a setting, after reading the file (which also writes back

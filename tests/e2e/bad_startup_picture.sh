@@ -59,6 +59,11 @@ for finding in "$findings"/*; do
   start "$finding"
   if [ "$title" = "Puzzle" ]; then
     echo "ok: $(basename "$finding"): the game runs without a picture"
+  elif [ "$title" = "Default image " ] && [[ $(basename "$finding") == *hang* ]]; then
+    # A decoder that is only slow (the PCX one ends in about ten seconds under the
+    # sanitizers) may finish within the game's wait on a fast machine: its picture is then
+    # a picture. Either way the game lives.
+    echo "ok: $(basename "$finding"): the game runs, with what the slow decoder made"
   else
     echo "FAIL: $(basename "$finding"): title '$title' (empty: the game died)"
     fail=1
