@@ -73,10 +73,15 @@ Entries ReadEntries(const char* name)
     return entries;
 }
 
+// The toolkit finds keys without regard to case: "use_square" is the game's too.
 bool IsGameKey(const std::pair<wxString, wxString>& key)
 {
-    return key.first.empty() && (key.second == "Piece_Size" || key.second == "Select_Time" ||
-                                 key.second == "Press_Time" || key.second == "Use_Square");
+    if (!key.first.empty())
+        return false;
+    for (const char* name : {"Piece_Size", "Select_Time", "Press_Time", "Use_Square"})
+        if (key.second.CmpNoCase(name) == 0)
+            return true;
+    return false;
 }
 
 void WriteFile(const char* name, const uint8_t* data, size_t size)
