@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/filefn.h>
 
 #include "app/decoder_process.h"
 #include "app/decoder_protocol.h"
@@ -239,7 +240,9 @@ bool DecoderServer::Decode(const wxString& path, const DecodeRequest& request, i
     if (m_strDecoder.empty() || path.empty())
         return false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nWaitMs);
-    const std::string pathBytes = Bytes(path);
+    // The server runs in the folder it was started in; a name is the game's, from
+    // the folder the game is in now.
+    const std::string pathBytes = Bytes(path.StartsWith("/") ? path : wxGetCwd() + "/" + path);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (pathBytes.empty() || pathBytes.size() > static_cast<size_t>(DECODER_MAX_PATH_BYTES))
         return false;
