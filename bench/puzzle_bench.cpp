@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include "app/decoder_process.h"
+#include "app/decoder_server.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
@@ -443,8 +444,9 @@ void DecodeFloor(benchmark::State& state, const wxString& path, int w, int h, in
     }
 }
 
-// What decoding in the decoder process adds to a picture file's load: the same file
-// decoded there (started, decoded, its pixels piped back and checked) and in this process.
+// What decoding in a decoder process adds to a picture file's load: the same file
+// decoded there (its process forked by the decoder server, decoded, its pixels handed
+// back and checked) and in this process.
 const wxString& IsolationFile(const char* format)
 {
     static std::map<std::string, wxString> files;
@@ -463,12 +465,11 @@ const wxString& IsolationFile(const char* format)
 void DecodeIsolated(benchmark::State& state, const char* format)
 {
     const wxString& path = IsolationFile(format);
-    const wxString decoder = DecoderPath();
     for (auto _ : state)
     {
         DecodedPicture picture;
         if (path.empty() ||
-            !DecodeInDecoderProcess(decoder, path, DecodeRequest(), DECODER_WAIT_MS, picture))
+            !TheDecoderServer().Decode(path, DecodeRequest(), DECODER_WAIT_MS, picture))
             return state.SkipWithError("the decoder process did not decode the picture");
         benchmark::DoNotOptimize(picture.image.GetData());
     }
@@ -597,9 +598,11 @@ private:
     std::map<std::string, std::vector<double>> times;
 };
 
-long ProcStatusKb(const char* key)
+long ProcStatusKb(const char* key, pid_t pid = 0)
 {
-    FILE* file = fopen("/proc/self/status", "r");
+    const std::string path =
+        pid > 0 ? "/proc/" + std::to_string(pid) + "/status" : std::string("/proc/self/status");
+    FILE* file = fopen(path.c_str(), "r");
     if (!file)
         return -1;
     char line[256];
@@ -626,12 +629,23 @@ bool BuildWindow()
 }
 
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB, the decoder process's peak added.
+// while it is loaded and fitted, in kB. Before: the game's and the decoder
+// server's, loaded as the game loads it at start-up. The peak: the game's and
+// that of the picture's decoder process, a fork of the server whose resident
+// set counts the server's pages it uses as well as its own.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
         return 2;
-    const long before = ProcStatusKb("VmRSS");
+    // A first small picture waits for the server to be loaded.
+    const wxString warm = wxFileName(path).GetPath() + "/warm.png";
+    DecodedPicture warmed;
+    if (!MakePicture(16, 16).SaveFile(warm, wxBITMAP_TYPE_PNG) ||
+        !TheDecoderServer().Decode(warm, DecodeRequest(), DECODER_WAIT_MS, warmed))
+        return 4;
+    const pid_t server = TheDecoderServer().Pid();
+    const long serverBefore = server > 0 ? ProcStatusKb("VmRSS", server) : 0;
+    const long gameBefore = ProcStatusKb("VmRSS");
     // Start the peak afresh: what start-up touched and gave back is not loading's.
     if (FILE* clear = fopen("/proc/self/clear_refs", "w"))
     {
@@ -642,12 +656,12 @@ int MemoryChild(const wxString& path)
     frame->m_canvas->m_nShufflePauseMs = 0;
     if (!frame->LoadPictureFile(path))
         return 3;
-    // The decoder process's own peak counts too: the player's machine holds both.
-    rusage decoder = {};
-    getrusage(RUSAGE_CHILDREN, &decoder);
-    const long peak = ProcStatusKb("VmHWM") + decoder.ru_maxrss;
-    printf("memory-child: before %ld peak %ld (the game %ld, its decoder %ld)\n", before, peak,
-           peak - decoder.ru_maxrss, decoder.ru_maxrss);
+    const long gamePeak = ProcStatusKb("VmHWM");
+    const long decoderPeak = TheDecoderServer().LastPeakKb();
+    printf("memory-child: before %ld peak %ld (before: the game %ld, the decoder server %ld; "
+           "peak: the game %ld, the picture's decoder process %ld)\n",
+           gameBefore + serverBefore, gamePeak + decoderPeak, gameBefore, serverBefore, gamePeak,
+           decoderPeak);
     return 0;
 }
 
@@ -668,7 +682,10 @@ bool MeasureMemory(long& before, long& peak)
     bool bFound = false;
     while (fgets(line, sizeof line, pipe))
         if (sscanf(line, "memory-child: before %ld peak %ld", &before, &peak) == 2)
+        {
             bFound = true;
+            fputs(line, stdout);
+        }
     return pclose(pipe) == 0 && bFound;
 }
 
@@ -683,6 +700,8 @@ struct Figure
 int main(int argc, char** argv)
 {
     setenv("GDK_BACKEND", "x11", 0);
+    // As the game does: the decoder server loads while the toolkit starts.
+    TheDecoderServer().Start();
 
     // Our own options; the rest are Google Benchmark's. --small takes
     // pictures of 1500x1000 and 3000x2250 (for a brief run), --memory gives

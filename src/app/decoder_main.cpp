@@ -3,19 +3,34 @@
 // The game starts it without a shell, with the arguments PATH PIECE_SIZE SQUARE EYE_W EYE_H,
 // and reads its answer from file descriptor 3 once it has ended with status 0. A decoder that crashes, loops or runs out of
 // memory here costs the game nothing but this one picture.
+//
+// Started with the one argument --server, it loads the toolkit once and then, for each
+// picture the game asks for on descriptor 3, forks a decoder process that decodes that
+// picture alone under the same limits: the game no longer waits for the program to load.
+// The server itself never decodes.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "app/decode.h"
+#include "app/decoder_protocol.h"
 #include "app/handlers.h"
 #include "core/decode_reply.h"
 #include "core/picture_size.h"
@@ -31,6 +46,8 @@
 namespace
 {
 const int REPLY_FD = 3;
+// In server mode: the socket the game's requests come on.
+const int SERVER_FD = 3;
 
 // The largest picture the game takes (100 million pixels) decodes within this,
 // with the handlers' working copies of its rows.
@@ -43,13 +60,45 @@ const rlim_t MAX_REPLY_BYTES = REPLY_HEADER_BYTES + 4 * static_cast<rlim_t>(MAX_
 #ifdef PUZZLE_ASAN
 }
 // AddressSanitizer reserves terabytes of address space, so no address-space or data
-// limit can hold here; its own allocator keeps the memory limit instead.
+// limit can hold here; its allocator bounds each allocation, and WatchMemory the whole.
 extern "C" const char* __asan_default_options()
 {
-    return "hard_rss_limit_mb=1536:max_allocation_size_mb=1536:allocator_may_return_null=1";
+    return "max_allocation_size_mb=1536:allocator_may_return_null=1";
 }
 namespace
 {
+long ResidentKb()
+{
+    char text[128] = {};
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    long size = 0, resident = 0;
+    if (n <= 0 || std::sscanf(text, "%ld %ld", &size, &resident) != 2)
+        return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The sanitizer's own resident-memory limit is kept by a thread it starts with the
+// process: the server would fork with it running, and its decoder processes would
+// have none. So each decoder process keeps the limit with a thread of its own.
+void WatchMemory()
+{
+    std::thread([] {
+        for (;;)
+        {
+            if (ResidentKb() > static_cast<long>(MEMORY_LIMIT_BYTES / 1024))
+            {
+                static const char message[] = "puzzle-decoder: over the memory limit\n";
+                [[maybe_unused]] const ssize_t n = write(2, message, sizeof message - 1);
+                _exit(6);
+            }
+            usleep(20000);
+        }
+    }).detach();
+}
 #endif
 
 void LimitResources()
@@ -67,6 +116,8 @@ void LimitResources()
 #ifndef PUZZLE_ASAN
     const rlimit data = {MEMORY_LIMIT_BYTES, MEMORY_LIMIT_BYTES};
     setrlimit(RLIMIT_DATA, &data);
+#else
+    WatchMemory();
 #endif
 }
 
@@ -134,39 +185,225 @@ bool SendPicture(const DecodedPicture& picture)
     return WriteAll(bytes, sizeof bytes) && WriteAll(image.GetData(), rgb) &&
            (!header.bAlpha || WriteAll(image.GetAlpha(), rgb / 3));
 }
+
+bool ParseRequest(int nPieceSize, int nSquare, int nEyeW, int nEyeH, DecodeRequest& request)
+{
+    if (nPieceSize < 1 || nPieceSize > 100000 || nSquare < 0 || nSquare > 1 || nEyeW < 0 ||
+        nEyeW > 100000 || nEyeH < 0 || nEyeH > 100000)
+        return false;
+    request.nPieceSize = nPieceSize;
+    request.bSquare = nSquare == 1;
+    request.nEyeW = nEyeW;
+    request.nEyeH = nEyeH;
+    return true;
 }
 
-int main(int argc, char** argv)
+bool InitToolkit(wxInitializer& initializer)
 {
-    LimitResources();
-    DecodeRequest request;
-    int nSquare = 1;
-    if (argc != 6 || !ParseNumber(argv[2], 1, 100000, request.nPieceSize) ||
-        !ParseNumber(argv[3], 0, 1, nSquare) || !ParseNumber(argv[4], 0, 100000, request.nEyeW) ||
-        !ParseNumber(argv[5], 0, 100000, request.nEyeH))
-    {
-        std::fprintf(stderr, "usage: puzzle-decoder PATH PIECE_SIZE SQUARE EYE_W EYE_H\n");
-        return 2;
-    }
-    request.bSquare = nSquare == 1;
-    // File names are converted as the game converted them, by the user's locale.
-    std::setlocale(LC_ALL, "");
-
-    wxInitializer initializer;
     if (!initializer.IsOk())
-        return 3;
+        return false;
     wxSetAssertHandler(AssertToStderr);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     // The toolkit's debug chatter (a handler registered twice) would bury what matters.
     wxLog::SetLogLevel(wxLOG_Message);
     RegisterImageHandlers();
+    return true;
+}
 
+// Decodes one picture into the answer on REPLY_FD; the exit status the game reads.
+int DecodeAndSend(const char* path, const DecodeRequest& request)
+{
     DecodedPicture picture;
-    if (!DecodePictureFile(wxString(argv[1], *wxConvFileName), request, picture) ||
+    if (!DecodePictureFile(wxString(path, *wxConvFileName), request, picture) ||
         !picture.image.IsOk())
         return 1;
     ScaleForBoard(picture, request);
     if (!SendPicture(picture))
         return 4;
     return close(REPLY_FD) == 0 ? 0 : 4;
+}
+
+int ThreadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    int n = 0;
+    while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.')
+            ++n;
+    closedir(tasks);
+    return n;
+}
+
+bool SendReport(int channel, const DecoderReport& report, int fd = -1)
+{
+    iovec part = {const_cast<DecoderReport*>(&report), sizeof report};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0)
+    {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    }
+    ssize_t sent;
+    while ((sent = sendmsg(channel, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR)
+    {
+    }
+    return sent == static_cast<ssize_t>(sizeof report);
+}
+
+[[noreturn]] void RunDecoderProcess(pid_t server, int reply, const char* path,
+                                    const DecodeRequest& request)
+{
+    // It dies with the server, which dies with the game: no decoder outlives them.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != server)
+        _exit(5);
+    std::signal(SIGPIPE, SIG_DFL);
+    // The answer on its usual descriptor, and nothing else of the server's: not its
+    // socket to the game, not the channels of other pictures.
+    if (dup2(reply, REPLY_FD) != REPLY_FD || close_range(REPLY_FD + 1, ~0U, 0) != 0)
+        _exit(4);
+    LimitResources();
+    _exit(DecodeAndSend(path, request));
+}
+
+// One picture: its decoder process started, reported to the game, ended and reaped.
+// Closing the channel without a report tells the game to decode it some other way.
+void ServeRequest(const DecodeRequest& request, const char* path, int reply, int channel)
+{
+    const pid_t server = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+        RunDecoderProcess(server, reply, path, request);
+    close(reply);
+    if (pid < 0)
+        return;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0 || !SendReport(channel, DecoderReport{DECODER_STARTED, 0, 0}, pidfd))
+        kill(pid, SIGKILL);
+    else
+    {
+        // The game kills the decoder itself at its wait; a game that has gone
+        // (the channel closed) wants nothing more from it either.
+        pollfd watch[2] = {{pidfd, POLLIN, 0}, {channel, POLLIN, 0}};
+        while (poll(watch, 2, -1) < 0 && errno == EINTR)
+        {
+        }
+        if (!(watch[0].revents & POLLIN))
+            kill(pid, SIGKILL);
+    }
+    int status = 0;
+    rusage usage = {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
+    {
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    SendReport(channel, DecoderReport{DECODER_ENDED, status, usage.ru_maxrss});
+}
+
+// Takes one request; false once the game has closed its end.
+bool TakeRequest()
+{
+    DecoderRequest head = {};
+    char path[DECODER_MAX_PATH_BYTES + 1];
+    iovec parts[2] = {{&head, sizeof head}, {path, DECODER_MAX_PATH_BYTES}};
+    msghdr message = {};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    while ((n = recvmsg(SERVER_FD, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR)
+    {
+    }
+    if (n <= 0)
+        return false;
+    int fds[2] = {-1, -1};
+    size_t nFds = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+        {
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i)
+            {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                if (nFds < 2)
+                    fds[nFds] = fd;
+                else
+                    close(fd);
+                ++nFds;
+            }
+        }
+    const size_t pathBytes = static_cast<size_t>(n) - std::min(static_cast<size_t>(n), sizeof head);
+    path[pathBytes] = '\0';
+    DecodeRequest request;
+    if (nFds == 2 && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+        static_cast<size_t>(n) > sizeof head && head.nMagic == DECODER_REQUEST_MAGIC &&
+        std::strlen(path) == pathBytes &&
+        ParseRequest(head.nPieceSize, head.nSquare, head.nEyeW, head.nEyeH, request))
+        ServeRequest(request, path, fds[0], fds[1]);
+    else if (fds[0] >= 0)
+        close(fds[0]);
+    if (fds[1] >= 0)
+        close(fds[1]);
+    return true;
+}
+
+int Serve()
+{
+    // A channel the game has closed fails a send; it does not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::setlocale(LC_ALL, "");
+    wxInitializer initializer;
+    if (!InitToolkit(initializer))
+        return 3;
+    // A fork copies only the thread that calls it: with another thread running,
+    // a decoder process could start with a lock held for ever.
+    if (ThreadCount() != 1)
+    {
+        std::fprintf(stderr, "puzzle-decoder: threads running, no server\n");
+        return 5;
+    }
+    while (TakeRequest())
+    {
+    }
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], DECODER_SERVER_ARG) == 0)
+        return Serve();
+    LimitResources();
+    DecodeRequest request;
+    int numbers[4] = {};
+    if (argc != 6 || !ParseNumber(argv[2], 1, 100000, numbers[0]) ||
+        !ParseNumber(argv[3], 0, 1, numbers[1]) || !ParseNumber(argv[4], 0, 100000, numbers[2]) ||
+        !ParseNumber(argv[5], 0, 100000, numbers[3]) ||
+        !ParseRequest(numbers[0], numbers[1], numbers[2], numbers[3], request))
+    {
+        std::fprintf(stderr, "usage: puzzle-decoder PATH PIECE_SIZE SQUARE EYE_W EYE_H\n"
+                             "       puzzle-decoder " DECODER_SERVER_ARG "\n");
+        return 2;
+    }
+    // File names are converted as the game converted them, by the user's locale.
+    std::setlocale(LC_ALL, "");
+
+    wxInitializer initializer;
+    if (!InitToolkit(initializer))
+        return 3;
+    return DecodeAndSend(argv[1], request);
 }

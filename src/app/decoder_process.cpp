@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -79,17 +80,21 @@ public:
         m_pid = -1;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    long PeakKb() const { return m_nPeakKb; }
 
 private:
     int Reap()
     {
         int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
+        rusage usage = {};
+        while (wait4(m_pid, &status, 0, &usage) < 0 && errno == EINTR)
         {
         }
+        m_nPeakKb = usage.ru_maxrss;
         return status;
     }
     pid_t m_pid;
+    long m_nPeakKb = 0;
 };
 
 // Reads exactly n bytes at offset.
@@ -133,9 +138,9 @@ std::string Bytes(const wxString& text)
     return buffer.data() ? std::string(buffer.data()) : std::string();
 }
 
-// The decoder's answer, read and checked: a header, then exactly the pixels it
-// announces. The pixels are malloc'd, as wxImage takes them.
-bool ReadPicture(int fd, DecodedPicture& out)
+}
+
+bool ReadDecoderAnswer(int fd, DecodedPicture& out)
 {
     unsigned char bytes[REPLY_HEADER_BYTES];
     ReplyHeader header;
@@ -167,7 +172,6 @@ bool ReadPicture(int fd, DecodedPicture& out)
     out.nFullH = header.nFullH;
     return true;
 }
-}
 
 wxString DecoderPath()
 {
@@ -186,8 +190,43 @@ wxString DecoderPath()
     return wxString();
 }
 
+pid_t StartDecoderProgram(const wxString& decoder, const std::vector<std::string>& args,
+                          int nFd3)
+{
+    const std::string decoderBytes = Bytes(decoder);
+    std::vector<char*> argv = {const_cast<char*>(decoderBytes.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    // The decoder gets nothing of the game's but its standard error: no input, its
+    // standard output folded into standard error, its answer or its requests on
+    // descriptor 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    posix_spawn_file_actions_adddup2(&actions, nFd3, REPLY_FD);
+    posix_spawn_file_actions_addclosefrom_np(&actions, REPLY_FD + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, decoderBytes.c_str(), &actions, &attributes,
+                                    argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
+
 bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
-                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out)
+                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out,
+                            long* pPeakKb)
 {
     if (decoder.empty() || path.empty())
         return false;
@@ -203,38 +242,11 @@ bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
     if (reply.Get() < 0)
         return false;
 
-    const std::string decoderBytes = Bytes(decoder), pathBytes = Bytes(path);
-    const std::string numbers[] = {std::to_string(request.nPieceSize),
-                                   request.bSquare ? "1" : "0", std::to_string(request.nEyeW),
-                                   std::to_string(request.nEyeH)};
-    std::vector<char*> argv = {const_cast<char*>(decoderBytes.c_str()),
-                               const_cast<char*>(pathBytes.c_str())};
-    for (const std::string& number : numbers)
-        argv.push_back(const_cast<char*>(number.c_str()));
-    argv.push_back(nullptr);
-
-    // The decoder gets nothing of the game's but its standard error: no input, its
-    // standard output folded into standard error, the answer on its own descriptor.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    posix_spawn_file_actions_adddup2(&actions, reply.Get(), REPLY_FD);
-    posix_spawn_file_actions_addclosefrom_np(&actions, REPLY_FD + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, decoderBytes.c_str(), &actions, &attributes,
-                                    argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    const std::vector<std::string> args = {
+        Bytes(path), std::to_string(request.nPieceSize), request.bSquare ? "1" : "0",
+        std::to_string(request.nEyeW), std::to_string(request.nEyeH)};
+    const pid_t pid = StartDecoderProgram(decoder, args, reply.Get());
+    if (pid < 0)
         return false;
     Child child(pid);
     // By system call: the C library of Debian 12 declares pidfd_open for C only.
@@ -243,8 +255,10 @@ bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
         return false;
 
     DecodedPicture picture;
-    if (!WaitForEnd(pidfd.Get(), deadline) || !child.Succeeded() ||
-        !ReadPicture(reply.Get(), picture))
+    const bool bEnded = WaitForEnd(pidfd.Get(), deadline) && child.Succeeded();
+    if (pPeakKb)
+        *pPeakKb = child.PeakKb();
+    if (!bEnded || !ReadDecoderAnswer(reply.Get(), picture))
         return false;
     out = picture;
     return true;

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "app/decoder_process.h"
+#include "app/decoder_server.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "board/keep.h"
@@ -54,7 +55,7 @@ bool LoadPicture(const wxString& path, DecodedPicture& out)
         request.nEyeW = OnScrMenuBtn->GetWidth();
         request.nEyeH = OnScrMenuBtn->GetHeight();
     }
-    return DecodeInDecoderProcess(DecoderPath(), path, request, g_nDecoderWaitMs, out);
+    return TheDecoderServer().Decode(path, request, g_nDecoderWaitMs, out);
 }
 
 void MyFrame::LoadDefaultImage()

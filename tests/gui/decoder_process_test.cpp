@@ -1,14 +1,20 @@
 // decoder_process_test.cpp: the game's side of the decoder process against decoders that misbehave in every way.
 #include "harness.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include "app/decoder_process.h"
+#include "app/decoder_server.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 
@@ -147,6 +153,16 @@ TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
         DecodedPicture out;
         ASSERT_TRUE(DecodeInDecoderProcess(decoder, dir + "/" + name, DecodeRequest(),
                                            DECODER_WAIT_MS, out));
+        // The server's decoder processes hand back the very same answer.
+        DecodedPicture served;
+        ASSERT_TRUE(TheDecoderServer().Decode(dir + "/" + name, DecodeRequest(),
+                                              DECODER_WAIT_MS, served));
+        EXPECT_GT(TheDecoderServer().Pid(), 0);
+        ASSERT_EQ(served.image.GetSize(), out.image.GetSize());
+        EXPECT_TRUE(SamePixels(served.image, wxRect(served.image.GetSize()), out.image,
+                               wxRect(out.image.GetSize())));
+        EXPECT_EQ(served.image.HasAlpha(), out.image.HasAlpha());
+        EXPECT_EQ(served.image.HasMask(), out.image.HasMask());
         ASSERT_EQ(out.image.GetSize(), expected.GetSize());
         EXPECT_EQ(out.nFullW, expected.GetWidth());
         EXPECT_EQ(out.nFullH, expected.GetHeight());
@@ -199,5 +215,138 @@ TEST_F(DecoderProcessTest, LargePictureArrivesScaledAsTheFittingWouldScaleIt)
     // The fitting scales it once more, to the size it already has: nothing changes.
     const wxImage again = out.image.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
     EXPECT_TRUE(SamePixels(again, wxRect(again.GetSize()), out.image, wxRect(out.image.GetSize())));
+}
+}
+
+namespace
+{
+// The processes whose parent is pid.
+std::vector<pid_t> Children(pid_t pid)
+{
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    while (proc)
+    {
+        const dirent* entry = readdir(proc);
+        if (!entry)
+            break;
+        const pid_t candidate = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (candidate <= 0)
+            continue;
+        FILE* file = std::fopen(wxString::Format("/proc/%d/stat", candidate).c_str(), "r");
+        if (!file)
+            continue;
+        int parent = 0;
+        // The name in parentheses may hold spaces: the parent follows its last ')'.
+        char line[1024] = {};
+        const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
+        if (end && std::sscanf(end + 1, " %*c %d", &parent) == 1 && parent == pid)
+            children.push_back(candidate);
+        std::fclose(file);
+    }
+    if (proc)
+        closedir(proc);
+    return children;
+}
+
+bool IsZombie(pid_t pid)
+{
+    char line[1024] = {};
+    FILE* file = std::fopen(wxString::Format("/proc/%d/stat", pid).c_str(), "r");
+    if (!file)
+        return true;
+    const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
+    std::fclose(file);
+    return !end || end[2] == 'Z';
+}
+
+class DecoderServerTest : public GuiTest
+{
+protected:
+    DecoderServerTest() { buildWindow = false; }
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(PatternImage(30, 20).SaveFile("small.png"));
+    }
+    bool DecodesSmall(DecoderServer& server)
+    {
+        DecodedPicture out;
+        return server.Decode(dir + "/small.png", DecodeRequest(), DECODER_WAIT_MS, out) &&
+               out.image.GetSize() == wxSize(30, 20);
+    }
+    // A picture that keeps a decoder process busy far longer than these tests wait.
+    static wxString Busy() { return wxString(PUZZLE_FUZZ_DIR) + "/regressions/decode/gif-hang.gif"; }
+};
+
+TEST_F(DecoderServerTest, CrashedDecoderProcessCostsOnlyItsPicture)
+{
+    DecoderServer server(DecoderPath());
+    ASSERT_TRUE(DecodesSmall(server));
+    const pid_t pid = server.Pid();
+    ASSERT_GT(pid, 0);
+    // The picture's decoder process crashes while it decodes.
+    std::atomic<bool> bCrashed(false);
+    std::thread crasher([&] {
+        for (int i = 0; i < 5000 && !bCrashed; ++i)
+        {
+            for (pid_t child : Children(pid))
+                bCrashed = kill(child, SIGSEGV) == 0;
+            usleep(1000);
+        }
+    });
+    DecodedPicture out;
+    EXPECT_FALSE(server.Decode(Busy(), DecodeRequest(), DECODER_WAIT_MS, out));
+    crasher.join();
+    EXPECT_TRUE(bCrashed);
+    EXPECT_FALSE(out.image.IsOk());
+    EXPECT_EQ(server.Pid(), pid);
+    EXPECT_TRUE(DecodesSmall(server));
+    EXPECT_EQ(server.Pid(), pid);
+}
+
+TEST_F(DecoderServerTest, DecoderProcessBusyAtTheWaitIsKilled)
+{
+    DecoderServer server(DecoderPath());
+    server.Start();
+    const pid_t pid = server.Pid();
+    ASSERT_GT(pid, 0);
+    DecodedPicture out;
+    EXPECT_FALSE(server.Decode(Busy(), DecodeRequest(), 300, out));
+    EXPECT_TRUE(WaitFor([&] { return Children(pid).empty(); }));
+    EXPECT_EQ(server.Pid(), pid);
+    EXPECT_TRUE(DecodesSmall(server));
+}
+
+TEST_F(DecoderServerTest, ServerKilledBetweenPicturesIsStartedAgain)
+{
+    DecoderServer server(DecoderPath());
+    ASSERT_TRUE(DecodesSmall(server));
+    const pid_t pid = server.Pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return IsZombie(pid); }));
+    EXPECT_TRUE(DecodesSmall(server));
+    EXPECT_GT(server.Pid(), 0);
+    EXPECT_NE(server.Pid(), pid);
+}
+
+TEST_F(DecoderServerTest, WithoutAServerEachPictureStartsItsOwnDecoder)
+{
+    // A decoder program that will not serve, but decodes when asked alone.
+    const wxString path = dir + "/one-shot-decoder";
+    wxFFile file(path, "w");
+    file.Write(wxString::Format("#!/bin/sh\n[ \"$1\" = --server ] && exit 1\nprintf '%s' >&3\n",
+                                Header(2, 1) + PIXELS));
+    file.Close();
+    chmod(path.fn_str(), 0700);
+    DecoderServer server(path);
+    for (int i = 0; i < 4; ++i)
+    {
+        DecodedPicture out;
+        ASSERT_TRUE(server.Decode(dir + "/small.png", DecodeRequest(), DECODER_WAIT_MS, out));
+        EXPECT_EQ(out.image.GetSize(), wxSize(2, 1));
+    }
+    EXPECT_EQ(server.Pid(), -1);
 }
 }

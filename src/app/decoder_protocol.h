@@ -1,0 +1,39 @@
+// decoder_protocol.h: the messages between the game and the decoder server, which starts one decoder process per picture.
+//
+// Both sides are built from the same sources, so the layouts are plain structs.
+#pragma once
+
+#include <cstdint>
+
+// The argument that starts puzzle-decoder as a server: it then reads requests from
+// descriptor 3, a socket to the game, and ends when the game closes its end.
+#define DECODER_SERVER_ARG "--server"
+
+// Game to server, with two descriptors: the file in memory that takes the answer,
+// and the game's channel for this picture. The picture's path follows the struct.
+struct DecoderRequest
+{
+    uint32_t nMagic;
+    int32_t nPieceSize;
+    int32_t nSquare;
+    int32_t nEyeW;
+    int32_t nEyeH;
+};
+const uint32_t DECODER_REQUEST_MAGIC = 0x50444331; // "PDC1"
+// A path longer than this is no file name the system takes.
+const int DECODER_MAX_PATH_BYTES = 4096;
+
+// Server to game, on the picture's channel: first DECODER_STARTED, with a pidfd of
+// the decoder process so that the game can kill it itself, then DECODER_ENDED with
+// its wait status and peak resident memory.
+enum : int32_t
+{
+    DECODER_STARTED = 1,
+    DECODER_ENDED = 2
+};
+struct DecoderReport
+{
+    int32_t nKind;
+    int32_t nStatus;
+    int64_t nPeakKb;
+};
