@@ -39,9 +39,14 @@ void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
     {
         wxString value;
         config.Read(name, &value);
-        // A key written twice in one group reads as either of its values,
-        // as the toolkit happens to find it: that one is not compared.
-        const auto key = std::make_pair(path, name);
+        // A key written twice in one group (in any case: the toolkit finds
+        // keys without regard to it) reads as either of its values, as the
+        // toolkit happens to find it: that one is not compared.
+        // A name read as "/Use_Square" is the root's Use_Square to the toolkit.
+        wxString plain = name.Lower();
+        while (path.empty() && plain.StartsWith("/"))
+            plain.erase(0, 1);
+        const auto key = std::make_pair(path.Lower(), plain);
         if (entries.count(key) != 0)
             value = REPEATED;
         entries[key] = value;
