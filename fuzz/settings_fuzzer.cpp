@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -29,7 +30,31 @@ void Fail(const char* what)
     std::abort();
 }
 
-void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
+// The bytes a text stands for in its file, as 8-bit characters, with ASCII letters in
+// lower case when it is a key: a file the toolkit read as Latin-1 (it was not valid UTF-8)
+// and the same bytes read as UTF-8, once a game key's replaced value no longer spoils them,
+// compare equal.
+wxString AsBytes(const wxString& text, bool bLatin1, bool bKey)
+{
+    std::string bytes;
+    if (bLatin1)
+    {
+        for (const wxUniChar c : text)
+            bytes += static_cast<char>(c.GetValue() & 0xFF);
+    }
+    else
+    {
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        bytes.assign(utf8.data(), utf8.length());
+    }
+    if (bKey)
+        for (char& c : bytes)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    return wxString::From8BitData(bytes.data(), bytes.size());
+}
+
+void Collect(wxFileConfig& config, const wxString& path, bool bLatin1, Entries& entries)
 {
     config.SetPath(path.empty() ? wxString("/") : path);
     wxString name;
@@ -43,13 +68,11 @@ void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
         // keys without regard to it) reads as either of its values, as the
         // toolkit happens to find it: that one is not compared.
         // A name read as "/Use_Square" is the root's Use_Square to the toolkit.
-        wxString plain = name.Lower();
+        wxString plain = name;
         while (path.empty() && plain.StartsWith("/"))
             plain.erase(0, 1);
-        const auto key = std::make_pair(path.Lower(), plain);
-        if (entries.count(key) != 0)
-            value = REPEATED;
-        entries[key] = value;
+        const auto key = std::make_pair(AsBytes(path, bLatin1, true), AsBytes(plain, bLatin1, true));
+        entries[key] = entries.count(key) != 0 ? REPEATED : AsBytes(value, bLatin1, false);
     }
     std::vector<wxString> groups;
     for (bool more = config.GetFirstGroup(name, index); more;
@@ -57,9 +80,25 @@ void Collect(wxFileConfig& config, const wxString& path, Entries& entries)
         groups.push_back(name);
     for (const wxString& group : groups)
     {
-        Collect(config, path + "/" + group, entries);
+        Collect(config, path + "/" + group, bLatin1, entries);
         config.SetPath(path.empty() ? wxString("/") : path);
     }
+}
+
+// A file without a byte-order mark that is not valid UTF-8 is read by the toolkit as Latin-1.
+bool IsReadAsLatin1(const char* name)
+{
+    std::string bytes;
+    if (FILE* file = std::fopen(name, "rb"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
+    return (bom == wxBOM_None || bom == wxBOM_Unknown) &&
+           wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
 }
 
 // Every entry of a settings file, read the way the store reads it (no escapes, the
@@ -74,7 +113,7 @@ Entries ReadEntries(const char* name)
                             wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
                         wxConvAuto());
     config.SetExpandEnvVars(false);
-    Collect(config, wxString(), entries);
+    Collect(config, wxString(), IsReadAsLatin1(name), entries);
     return entries;
 }
 
@@ -84,7 +123,7 @@ bool IsGameKey(const std::pair<wxString, wxString>& key)
     if (!key.first.empty())
         return false;
     for (const char* name : {"Piece_Size", "Select_Time", "Press_Time", "Use_Square"})
-        if (key.second.CmpNoCase(name) == 0)
+        if (key.second == wxString(name).Lower())
             return true;
     return false;
 }
