@@ -67,11 +67,20 @@ void Collect(wxFileConfig& config, const wxString& path, bool bLatin1, Entries& 
         // A key written twice in one group (in any case: the toolkit finds
         // keys without regard to it) reads as either of its values, as the
         // toolkit happens to find it: that one is not compared.
-        // A name read as "/Use_Square" is the root's Use_Square to the toolkit.
-        wxString plain = name;
-        while (path.empty() && plain.StartsWith("/"))
-            plain.erase(0, 1);
-        const auto key = std::make_pair(AsBytes(path, bLatin1, true), AsBytes(plain, bLatin1, true));
+        // A name read as "/Use_Square", in any group, is the root's Use_Square
+        // to the toolkit: a name that starts with a slash is a whole path.
+        wxString group = path, plain = name;
+        if (plain.StartsWith("/"))
+        {
+            const size_t slash = plain.rfind('/');
+            group = plain.substr(0, slash);
+            plain = plain.substr(slash + 1);
+            while (group.StartsWith("/"))
+                group.erase(0, 1);
+            if (!group.empty())
+                group = "/" + group;
+        }
+        const auto key = std::make_pair(AsBytes(group, bLatin1, true), AsBytes(plain, bLatin1, true));
         entries[key] = entries.count(key) != 0 ? REPEATED : AsBytes(value, bLatin1, false);
     }
     std::vector<wxString> groups;
