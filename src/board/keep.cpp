@@ -1,8 +1,6 @@
 // keep.cpp: the game written beside Puzzle.ini as it changes, and laid out again after a restart.
 #include "board/keep.h"
 
-#include <unistd.h>
-
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/file.h>
@@ -19,32 +17,23 @@
 namespace
 {
 const char* const KEPT_GAME_FILE = "Puzzle.resume";
-const char* const KEPT_GAME_TEMP = "Puzzle.resume.new";
 // Far more than any kept game: a longer file is not ours.
 const wxFileOffset MAX_KEPT_BYTES = 1024 * 1024;
 
-// Written whole to a file beside it and renamed over it, so that a kill or a
+// Written whole to a file beside it, flushed to the disk and renamed over it
+// (the toolkit's temporary file, as Save file uses), so that a kill or a
 // power cut at any moment leaves either the old game or the new one.
-bool WriteAtomically(const wxString& path, const wxString& temp, const wxString& text)
+bool WriteAtomically(const wxString& path, const wxString& text)
 {
     wxLogNull quiet;
     const wxScopedCharBuffer bytes = text.utf8_str();
-    {
-        wxFile file;
-        if (!file.Create(temp, true) || file.Write(bytes.data(), bytes.length()) != bytes.length() ||
-            fsync(file.fd()) != 0)
-        {
-            file.Close();
-            wxRemoveFile(temp);
-            return false;
-        }
-    }
-    if (!wxRenameFile(temp, path, true))
-    {
-        wxRemoveFile(temp);
-        return false;
-    }
-    return true;
+    wxTempFile file;
+    if (file.Open(path) && file.Write(bytes.data(), bytes.length()) && file.Flush() &&
+        file.Commit())
+        return true;
+    // A failed commit closes the temporary file but leaves it beside the target.
+    file.Discard();
+    return false;
 }
 }
 
@@ -112,7 +101,7 @@ void MyCanvas::KeepGame()
     }
     if (text == m_strKeptText)
         return;
-    if (WriteAtomically(KEPT_GAME_FILE, KEPT_GAME_TEMP, text))
+    if (WriteAtomically(KEPT_GAME_FILE, text))
         m_strKeptText = text;
 }
 
