@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -260,30 +261,131 @@ bool SendReport(int channel, const DecoderReport& report, int fd = -1)
     return sent == static_cast<ssize_t>(sizeof report);
 }
 
-[[noreturn]] void RunDecoderProcess(pid_t server, int reply, const char* path,
-                                    const DecodeRequest& request)
+// A decoder process made before its picture is asked for, waiting for it on a
+// socket of its own.
+struct Spare
+{
+    pid_t pid = -1;
+    int socket = -1;
+};
+
+// In a waiting decoder process, its socket to the server.
+const int SPARE_FD = 4;
+
+// A fresh process pays for each page of memory it first touches, and on some
+// machines dearly (15 us a page in a virtual machine here, a third of the decode
+// of a photo). A waiting decoder process touches this much of its heap beforehand
+// and keeps it: the reduced decode of a photo and its scaling fit in it.
+const size_t WARM_BYTES = 16u << 20;
+const size_t WARM_STEP = 1u << 20;
+const size_t PAGE_BYTES = 4096;
+
+// Touches heap memory for the decode until it is warm or the picture has come.
+void WarmHeap()
+{
+    // Big blocks from the heap rather than from fresh mappings, and freed memory kept.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    char* block = static_cast<char*>(std::malloc(WARM_BYTES));
+    if (!block)
+        return;
+    for (size_t done = 0; done < WARM_BYTES; done += WARM_STEP)
+    {
+        pollfd picture = {SPARE_FD, POLLIN, 0};
+        if (poll(&picture, 1, 0) != 0)
+            break;
+        for (size_t at = done; at < done + WARM_STEP; at += PAGE_BYTES)
+            static_cast<volatile char*>(block)[at] = 0;
+    }
+    std::free(block);
+}
+
+[[noreturn]] void RunSpare(pid_t server, int socket)
 {
     // It dies with the server, which dies with the game: no decoder outlives them.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != server)
         _exit(5);
     std::signal(SIGPIPE, SIG_DFL);
-    // The answer on its usual descriptor, and nothing else of the server's: not its
-    // socket to the game, not the channels of other pictures.
-    if (dup2(reply, REPLY_FD) != REPLY_FD || close_range(REPLY_FD + 1, ~0U, 0) != 0)
+    // Its own socket, and nothing else of the server's: not its socket to the game,
+    // not the channels of other pictures.
+    if (dup2(socket, SPARE_FD) != SPARE_FD || close(SERVER_FD) != 0 ||
+        close_range(SPARE_FD + 1, ~0U, 0) != 0)
         _exit(4);
     LimitResources();
-    _exit(DecodeAndSend(path, request));
+    WarmHeap();
+    ReceivedRequest received;
+    DecodeRequest request;
+    if (!ReceiveDecoderRequest(SPARE_FD, 1, received) || !received.bWhole ||
+        !ParseRequest(received.head.nPieceSize, received.head.nSquare, received.head.nEyeW,
+                      received.head.nEyeH, request))
+        _exit(5);
+    prctl(PR_SET_NAME, DECODER_BUSY_NAME);
+    // The answer on its usual descriptor; the socket has served its turn.
+    if (dup2(received.fds[0], REPLY_FD) != REPLY_FD || close_range(REPLY_FD + 1, ~0U, 0) != 0)
+        _exit(4);
+    _exit(DecodeAndSend(received.path, request));
 }
 
-// One picture: its decoder process started, reported to the game, ended and reaped.
-// Closing the channel without a report tells the game to decode it some other way.
-void ServeRequest(const DecodeRequest& request, const char* path, int reply, int channel)
+Spare MakeSpare()
 {
     const pid_t server = getpid();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return Spare();
     const pid_t pid = fork();
     if (pid == 0)
-        RunDecoderProcess(server, reply, path, request);
+        RunSpare(server, ends[1]);
+    close(ends[1]);
+    if (pid < 0)
+    {
+        close(ends[0]);
+        return Spare();
+    }
+    return Spare{pid, ends[0]};
+}
+
+void EndSpare(Spare& spare)
+{
+    if (spare.socket >= 0)
+        close(spare.socket);
+    if (spare.pid > 0)
+    {
+        kill(spare.pid, SIGKILL);
+        while (waitpid(spare.pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    spare = Spare();
+}
+
+// The picture handed to the waiting decoder process; one that has gone is replaced
+// once. The process that took it, -1 when none did.
+pid_t HandOver(Spare& spare, const ReceivedRequest& received, int reply)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (spare.pid < 0)
+            spare = MakeSpare();
+        if (spare.pid > 0 &&
+            SendDecoderRequest(spare.socket, received.head, received.path,
+                               std::strlen(received.path), &reply, 1))
+        {
+            const pid_t pid = spare.pid;
+            close(spare.socket);
+            spare = Spare();
+            return pid;
+        }
+        EndSpare(spare);
+    }
+    return -1;
+}
+
+// One picture: its decoder process given it, reported to the game, ended and reaped.
+// Closing the channel without a report tells the game to decode it some other way.
+void ServeRequest(Spare& spare, const ReceivedRequest& received, int reply, int channel)
+{
+    const pid_t pid = HandOver(spare, received, reply);
     close(reply);
     if (pid < 0)
         return;
@@ -312,52 +414,19 @@ void ServeRequest(const DecodeRequest& request, const char* path, int reply, int
 }
 
 // Takes one request; false once the game has closed its end.
-bool TakeRequest()
+bool TakeRequest(Spare& spare)
 {
-    DecoderRequest head = {};
-    char path[DECODER_MAX_PATH_BYTES + 1];
-    iovec parts[2] = {{&head, sizeof head}, {path, DECODER_MAX_PATH_BYTES}};
-    msghdr message = {};
-    message.msg_iov = parts;
-    message.msg_iovlen = 2;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    while ((n = recvmsg(SERVER_FD, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR)
-    {
-    }
-    if (n <= 0)
+    ReceivedRequest received;
+    if (!ReceiveDecoderRequest(SERVER_FD, 2, received))
         return false;
-    int fds[2] = {-1, -1};
-    size_t nFds = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
-        {
-            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < count; ++i)
-            {
-                int fd;
-                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-                if (nFds < 2)
-                    fds[nFds] = fd;
-                else
-                    close(fd);
-                ++nFds;
-            }
-        }
-    const size_t pathBytes = static_cast<size_t>(n) - std::min(static_cast<size_t>(n), sizeof head);
-    path[pathBytes] = '\0';
     DecodeRequest request;
-    if (nFds == 2 && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-        static_cast<size_t>(n) > sizeof head && head.nMagic == DECODER_REQUEST_MAGIC &&
-        std::strlen(path) == pathBytes &&
-        ParseRequest(head.nPieceSize, head.nSquare, head.nEyeW, head.nEyeH, request))
-        ServeRequest(request, path, fds[0], fds[1]);
-    else if (fds[0] >= 0)
-        close(fds[0]);
-    if (fds[1] >= 0)
-        close(fds[1]);
+    if (received.bWhole && ParseRequest(received.head.nPieceSize, received.head.nSquare,
+                                        received.head.nEyeW, received.head.nEyeH, request))
+        ServeRequest(spare, received, received.fds[0], received.fds[1]);
+    else if (received.fds[0] >= 0)
+        close(received.fds[0]);
+    if (received.fds[1] >= 0)
+        close(received.fds[1]);
     return true;
 }
 
@@ -376,9 +445,12 @@ int Serve()
         std::fprintf(stderr, "puzzle-decoder: threads running, no server\n");
         return 5;
     }
-    while (TakeRequest())
-    {
-    }
+    // The next picture's decoder process is made while the game shows this one.
+    Spare spare = MakeSpare();
+    while (TakeRequest(spare))
+        if (spare.pid < 0)
+            spare = MakeSpare();
+    EndSpare(spare);
     return 0;
 }
 }

@@ -3,6 +3,7 @@
 // Both sides are built from the same sources, so the layouts are plain structs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The argument that starts puzzle-decoder as a server: it then reads requests from
@@ -37,3 +38,25 @@ struct DecoderReport
     int32_t nStatus;
     int64_t nPeakKb;
 };
+
+// A decoder process is made ahead of its picture and waits for it; once it has its
+// picture it takes this name, so that it can be told from one still waiting.
+#define DECODER_BUSY_NAME "puzzle-decoding"
+
+// Sends a request with its descriptors on a SOCK_SEQPACKET socket, never blocking
+// and never raising SIGPIPE; true when it went whole.
+bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path,
+                        size_t pathBytes, const int* fds, size_t nFds);
+
+// A request received whole, with the path's bytes and nFds descriptors (close-on-exec).
+struct ReceivedRequest
+{
+    DecoderRequest head = {};
+    char path[DECODER_MAX_PATH_BYTES + 1] = {};
+    int fds[2] = {-1, -1};
+    bool bWhole = false; // the magic, a path of its own length, the descriptors asked for
+};
+
+// Waits for one message; false once the other end has closed. Descriptors past those
+// asked for are closed; a message that is not whole keeps none open.
+bool ReceiveDecoderRequest(int socket, size_t nFds, ReceivedRequest& received);

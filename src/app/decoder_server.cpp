@@ -124,28 +124,11 @@ void DecoderServer::StopLocked()
 bool DecoderServer::SendRequest(const std::string& path, const DecodeRequest& request,
                                 int reply, int channel)
 {
-    DecoderRequest head = {DECODER_REQUEST_MAGIC, request.nPieceSize, request.bSquare ? 1 : 0,
-                           request.nEyeW, request.nEyeH};
-    iovec parts[2] = {{&head, sizeof head}, {const_cast<char*>(path.data()), path.size()}};
-    msghdr message = {};
-    message.msg_iov = parts;
-    message.msg_iovlen = 2;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* fds = CMSG_FIRSTHDR(&message);
-    fds->cmsg_level = SOL_SOCKET;
-    fds->cmsg_type = SCM_RIGHTS;
-    fds->cmsg_len = CMSG_LEN(2 * sizeof(int));
-    const int pair[2] = {reply, channel};
-    std::memcpy(CMSG_DATA(fds), pair, sizeof pair);
+    const DecoderRequest head = {DECODER_REQUEST_MAGIC, request.nPieceSize,
+                                 request.bSquare ? 1 : 0, request.nEyeW, request.nEyeH};
     // Never blocks: a server that takes no more requests is one that cannot answer.
-    ssize_t sent;
-    while ((sent = sendmsg(m_fdSocket, &message, MSG_DONTWAIT | MSG_NOSIGNAL)) < 0 &&
-           errno == EINTR)
-    {
-    }
-    return sent == static_cast<ssize_t>(sizeof head + path.size());
+    const int fds[2] = {reply, channel};
+    return SendDecoderRequest(m_fdSocket, head, path.data(), path.size(), fds, 2);
 }
 
 DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeRequest& request,

@@ -14,6 +14,7 @@
 #include <wx/filename.h>
 
 #include "app/decoder_process.h"
+#include "app/decoder_protocol.h"
 #include "app/decoder_server.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
@@ -249,6 +250,24 @@ std::vector<pid_t> Children(pid_t pid)
     return children;
 }
 
+// The children of the server that decode a picture, not those waiting for one.
+std::vector<pid_t> Decoding(pid_t server)
+{
+    std::vector<pid_t> busy;
+    for (pid_t child : Children(server))
+    {
+        char name[64] = {};
+        FILE* comm = std::fopen(wxString::Format("/proc/%d/comm", child).c_str(), "r");
+        if (!comm)
+            continue;
+        if (std::fgets(name, sizeof name, comm) &&
+            std::strcmp(name, DECODER_BUSY_NAME "\n") == 0)
+            busy.push_back(child);
+        std::fclose(comm);
+    }
+    return busy;
+}
+
 bool IsZombie(pid_t pid)
 {
     char line[1024] = {};
@@ -258,6 +277,21 @@ bool IsZombie(pid_t pid)
     const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
     std::fclose(file);
     return !end || end[2] == 'Z';
+}
+
+// Ended, and its descriptors closed: a zombie whose other threads have gone too
+// (the sanitizers run threads in the decoder processes).
+bool HasEnded(pid_t pid)
+{
+    if (!IsZombie(pid))
+        return false;
+    DIR* tasks = opendir(wxString::Format("/proc/%d/task", pid).c_str());
+    int n = 0;
+    while (tasks && readdir(tasks))
+        ++n;
+    if (tasks)
+        closedir(tasks);
+    return n <= 3; // ".", ".." and the zombie itself
 }
 
 class DecoderServerTest : public GuiTest
@@ -290,7 +324,7 @@ TEST_F(DecoderServerTest, CrashedDecoderProcessCostsOnlyItsPicture)
     std::thread crasher([&] {
         for (int i = 0; i < 5000 && !bCrashed; ++i)
         {
-            for (pid_t child : Children(pid))
+            for (pid_t child : Decoding(pid))
                 bCrashed = kill(child, SIGSEGV) == 0;
             usleep(1000);
         }
@@ -313,9 +347,28 @@ TEST_F(DecoderServerTest, DecoderProcessBusyAtTheWaitIsKilled)
     ASSERT_GT(pid, 0);
     DecodedPicture out;
     EXPECT_FALSE(server.Decode(Busy(), DecodeRequest(), 300, out));
-    EXPECT_TRUE(WaitFor([&] { return Children(pid).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return Decoding(pid).empty(); }));
     EXPECT_EQ(server.Pid(), pid);
     EXPECT_TRUE(DecodesSmall(server));
+}
+
+TEST_F(DecoderServerTest, WaitingDecoderProcessKilledIsReplacedForThePicture)
+{
+    DecoderServer server(DecoderPath());
+    ASSERT_TRUE(DecodesSmall(server));
+    const pid_t pid = server.Pid();
+    ASSERT_GT(pid, 0);
+    // The next picture's decoder process is made ahead and waits; it dies before its picture.
+    ASSERT_TRUE(WaitFor([&] { return Children(pid).size() == 1; }));
+    const pid_t waiting = Children(pid).front();
+    EXPECT_TRUE(Decoding(pid).empty());
+    ASSERT_EQ(kill(waiting, SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return HasEnded(waiting); }));
+    EXPECT_TRUE(DecodesSmall(server));
+    EXPECT_EQ(server.Pid(), pid);
+    // Reaped, and another made ready.
+    ASSERT_TRUE(WaitFor([&] { return Children(pid).size() == 1; }));
+    EXPECT_NE(Children(pid).front(), waiting);
 }
 
 TEST_F(DecoderServerTest, ServerKilledBetweenPicturesIsStartedAgain)
