@@ -629,6 +629,24 @@ long ProcStatusKb(const char* key, pid_t pid = 0)
     return value;
 }
 
+// The processes started by pid, from the kernel's list.
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
+    std::vector<pid_t> children;
+    if (pid <= 0)
+        return children;
+    const std::string path =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    if (FILE* file = fopen(path.c_str(), "r"))
+    {
+        int child;
+        while (fscanf(file, "%d", &child) == 1)
+            children.push_back(child);
+        fclose(file);
+    }
+    return children;
+}
+
 bool BuildWindow()
 {
     BuildMainWindow();
@@ -640,10 +658,11 @@ bool BuildWindow()
 }
 
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB. Before: the game's and the decoder
-// server's, loaded as the game loads it at start-up. The peak: the game's and
-// that of the picture's decoder process, a fork of the server whose resident
-// set counts the server's pages it uses as well as its own.
+// while it is loaded and fitted, in kB. Before: the game's, the decoder
+// server's and that of the decoder process waiting for the picture, loaded as
+// the game loads them at start-up. The peak: the game's and that of the
+// picture's decoder process, a fork of the server whose resident set counts
+// the server's pages it uses as well as its own.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
@@ -654,8 +673,13 @@ int MemoryChild(const wxString& path)
     if (!MakePicture(16, 16).SaveFile(warm, wxBITMAP_TYPE_PNG) ||
         !TheDecoderServer().Decode(warm, DecodeRequest(), DECODER_WAIT_MS, warmed))
         return 4;
+    // The next picture's decoder process made and warmed, as a player finds it.
+    BetweenPictures();
     const pid_t server = TheDecoderServer().Pid();
     const long serverBefore = server > 0 ? ProcStatusKb("VmRSS", server) : 0;
+    long waitingBefore = 0;
+    for (pid_t waiting : ChildrenOf(server))
+        waitingBefore += ProcStatusKb("VmRSS", waiting);
     const long gameBefore = ProcStatusKb("VmRSS");
     // Start the peak afresh: what start-up touched and gave back is not loading's.
     if (FILE* clear = fopen("/proc/self/clear_refs", "w"))
@@ -669,15 +693,16 @@ int MemoryChild(const wxString& path)
         return 3;
     const long gamePeak = ProcStatusKb("VmHWM");
     const long decoderPeak = TheDecoderServer().LastPeakKb();
-    printf("memory-child: before %ld peak %ld (before: the game %ld, the decoder server %ld; "
-           "peak: the game %ld, the picture's decoder process %ld)\n",
-           gameBefore + serverBefore, gamePeak + decoderPeak, gameBefore, serverBefore, gamePeak,
-           decoderPeak);
+    printf("memory-child: before %ld peak %ld (before: the game %ld, the decoder server %ld, "
+           "the decoder process waiting %ld; peak: the game %ld, the picture's decoder process "
+           "%ld)\n",
+           gameBefore + serverBefore + waitingBefore, gamePeak + decoderPeak, gameBefore,
+           serverBefore, waitingBefore, gamePeak, decoderPeak);
     return 0;
 }
 
 // Runs the child mode in a fresh process: the peak is process-wide.
-bool MeasureMemory(long& before, long& peak)
+bool MeasureMemory(long& before, long& peak, long& waiting)
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -692,7 +717,10 @@ bool MeasureMemory(long& before, long& peak)
     char line[256];
     bool bFound = false;
     while (fgets(line, sizeof line, pipe))
-        if (sscanf(line, "memory-child: before %ld peak %ld", &before, &peak) == 2)
+        if (sscanf(line,
+                   "memory-child: before %ld peak %ld (before: the game %*d, the decoder "
+                   "server %*d, the decoder process waiting %ld",
+                   &before, &peak, &waiting) == 3)
         {
             bFound = true;
             fputs(line, stdout);
@@ -850,8 +878,8 @@ int main(int argc, char** argv)
             result = 1;
     }
 
-    long before = 0, peak = 0;
-    if (bMemory && MeasureMemory(before, peak))
+    long before = 0, peak = 0, waiting = 0;
+    if (bMemory && MeasureMemory(before, peak, waiting))
     {
         const int denominator = BoardReduction(g_nPictureW, g_nPictureH);
         const double decodedKb = 3.0 * ReducedSide(g_nPictureW, denominator) *
@@ -860,6 +888,8 @@ int main(int argc, char** argv)
         printf("memory: before %ld kB, peak %ld kB, decoded at 1/%d %.0f kB (whole %.0f kB; "
                "ratio against before plus the whole %.2f)\n",
                before, peak, denominator, decodedKb, wholeKb, peak / (wholeKb + before));
+        printf("memory: ratio %.2f when the decoder process waiting is not counted before\n",
+               peak / (decodedKb + before - waiting));
         figures.push_back({"memory", peak / (decodedKb + before), 1.5});
     }
     else if (bMemory)

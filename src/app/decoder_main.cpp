@@ -14,11 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -34,6 +35,7 @@
 #include "app/decoder_protocol.h"
 #include "app/handlers.h"
 #include "core/decode_reply.h"
+#include "core/fitting.h"
 #include "core/picture_size.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,7 +163,16 @@ void AssertToStderr(const wxString& file, int line, const wxString& func, const 
                  static_cast<const char*>(msg.utf8_str()));
 }
 
-bool SendPicture(const DecodedPicture& picture)
+// The answer file mapped and its pages touched while the decoder process waited
+// for its picture: an answer that fits is copied straight into them.
+struct ReadyAnswer
+{
+    unsigned char* data = nullptr;
+    size_t nBytes = 0;
+};
+
+// Writes the answer from the file's start and cuts the file to it.
+bool SendPicture(const DecodedPicture& picture, const ReadyAnswer& ready)
 {
     const wxImage& image = picture.image;
     ReplyHeader header;
@@ -183,8 +194,18 @@ bool SendPicture(const DecodedPicture& picture)
     if (!DecodeReplyHeader(bytes, check))
         return false;
     const size_t rgb = static_cast<size_t>(header.nWidth) * header.nHeight * 3;
-    return WriteAll(bytes, sizeof bytes) && WriteAll(image.GetData(), rgb) &&
-           (!header.bAlpha || WriteAll(image.GetAlpha(), rgb / 3));
+    const size_t total = sizeof bytes + ReplyPixelBytes(header);
+    if (ready.data && total <= ready.nBytes)
+    {
+        std::memcpy(ready.data, bytes, sizeof bytes);
+        std::memcpy(ready.data + sizeof bytes, image.GetData(), rgb);
+        if (header.bAlpha)
+            std::memcpy(ready.data + sizeof bytes + rgb, image.GetAlpha(), rgb / 3);
+    }
+    else if (!WriteAll(bytes, sizeof bytes) || !WriteAll(image.GetData(), rgb) ||
+             (header.bAlpha && !WriteAll(image.GetAlpha(), rgb / 3)))
+        return false;
+    return ftruncate(REPLY_FD, static_cast<off_t>(total)) == 0;
 }
 
 bool ParseRequest(int nPieceSize, int nSquare, int nEyeW, int nEyeH, DecodeRequest& request)
@@ -212,14 +233,15 @@ bool InitToolkit(wxInitializer& initializer)
 }
 
 // Decodes one picture into the answer on REPLY_FD; the exit status the game reads.
-int DecodeAndSend(const char* path, const DecodeRequest& request)
+int DecodeAndSend(const char* path, const DecodeRequest& request,
+                  const ReadyAnswer& ready = ReadyAnswer())
 {
     DecodedPicture picture;
     if (!DecodePictureFile(wxString(path, *wxConvFileName), request, picture) ||
         !picture.image.IsOk())
         return 1;
     ScaleForBoard(picture, request);
-    if (!SendPicture(picture))
+    if (!SendPicture(picture, ready))
         return 4;
     return close(REPLY_FD) == 0 ? 0 : 4;
 }
@@ -237,22 +259,23 @@ int ThreadCount()
     return n;
 }
 
-bool SendReport(int channel, const DecoderReport& report, int fd = -1)
+bool SendReport(int channel, const DecoderReport& report, const int* fds = nullptr,
+                size_t nFds = 0)
 {
     iovec part = {const_cast<DecoderReport*>(&report), sizeof report};
     msghdr message = {};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0)
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    if (nFds > 0 && nFds <= 2)
     {
         message.msg_control = control;
-        message.msg_controllen = sizeof control;
+        message.msg_controllen = CMSG_SPACE(nFds * sizeof(int));
         cmsghdr* header = CMSG_FIRSTHDR(&message);
         header->cmsg_level = SOL_SOCKET;
         header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+        header->cmsg_len = CMSG_LEN(nFds * sizeof(int));
+        std::memcpy(CMSG_DATA(header), fds, nFds * sizeof(int));
     }
     ssize_t sent;
     while ((sent = sendmsg(channel, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR)
@@ -267,9 +290,10 @@ struct Spare
 {
     pid_t pid = -1;
     int socket = -1;
+    int answer = -1; // the file in memory its answer goes to
 };
 
-// In a waiting decoder process, its socket to the server.
+// In a waiting decoder process, its socket to the server; its answer file is on REPLY_FD.
 const int SPARE_FD = 4;
 
 // A fresh process pays for each page of memory it first touches, and on some
@@ -279,76 +303,113 @@ const int SPARE_FD = 4;
 const size_t WARM_BYTES = 16u << 20;
 const size_t WARM_STEP = 1u << 20;
 const size_t PAGE_BYTES = 4096;
+// The answer for a picture fitted to the largest board, alpha and all.
+const size_t BOARD_ANSWER_BYTES =
+    REPLY_HEADER_BYTES + 4 * static_cast<size_t>(BOARD_MAX_WIDTH) * BOARD_MAX_HEIGHT;
+// After a picture the game fits and shuffles it, with the window system drawing
+// on the other processor; the next decoder process warms once that is done.
+const int AFTER_PICTURE_QUIET_MS = 100;
 
-// Touches heap memory for the decode until it is warm or the picture has come.
-void WarmHeap()
+void Touch(void* memory, size_t nBytes)
+{
+    for (size_t at = 0; at < nBytes; at += PAGE_BYTES)
+        static_cast<volatile char*>(memory)[at] = 0;
+}
+
+bool PictureHasCome()
+{
+    pollfd picture = {SPARE_FD, POLLIN, 0};
+    return poll(&picture, 1, 0) != 0;
+}
+
+// Touches heap memory for the decode, and maps the answer file as large as the
+// answer for a board and touches that, until both are warm or the picture has come.
+ReadyAnswer WarmUp()
 {
     // Big blocks from the heap rather than from fresh mappings, and freed memory kept.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    char* block = static_cast<char*>(std::malloc(WARM_BYTES));
-    if (!block)
-        return;
-    for (size_t done = 0; done < WARM_BYTES; done += WARM_STEP)
+    if (char* block = static_cast<char*>(std::malloc(WARM_BYTES)))
     {
-        pollfd picture = {SPARE_FD, POLLIN, 0};
-        if (poll(&picture, 1, 0) != 0)
-            break;
-        for (size_t at = done; at < done + WARM_STEP; at += PAGE_BYTES)
-            static_cast<volatile char*>(block)[at] = 0;
+        for (size_t done = 0; done < WARM_BYTES && !PictureHasCome(); done += WARM_STEP)
+            Touch(block + done, WARM_STEP);
+        std::free(block);
     }
-    std::free(block);
+    ReadyAnswer ready;
+    if (ftruncate(REPLY_FD, static_cast<off_t>(BOARD_ANSWER_BYTES)) != 0)
+        return ready;
+    void* data = mmap(nullptr, BOARD_ANSWER_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, REPLY_FD, 0);
+    if (data == MAP_FAILED)
+        return ready;
+    ready.data = static_cast<unsigned char*>(data);
+    ready.nBytes = BOARD_ANSWER_BYTES;
+    for (size_t done = 0; done < ready.nBytes && !PictureHasCome(); done += WARM_STEP)
+        Touch(ready.data + done, std::min(WARM_STEP, ready.nBytes - done));
+    return ready;
 }
 
-[[noreturn]] void RunSpare(pid_t server, int socket)
+[[noreturn]] void RunSpare(pid_t server, int socket, int answer, int nQuietMs)
 {
     // It dies with the server, which dies with the game: no decoder outlives them.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != server)
         _exit(5);
     std::signal(SIGPIPE, SIG_DFL);
-    // Its own socket, and nothing else of the server's: not its socket to the game,
-    // not the channels of other pictures.
-    if (dup2(socket, SPARE_FD) != SPARE_FD || close(SERVER_FD) != 0 ||
+    // Its answer file and its own socket, and nothing else of the server's: not its
+    // socket to the game (replaced here), not the channels of other pictures.
+    if (dup2(answer, REPLY_FD) != REPLY_FD || dup2(socket, SPARE_FD) != SPARE_FD ||
         close_range(SPARE_FD + 1, ~0U, 0) != 0)
         _exit(4);
     LimitResources();
-    WarmHeap();
+    if (nQuietMs > 0)
+    {
+        pollfd picture = {SPARE_FD, POLLIN, 0};
+        poll(&picture, 1, nQuietMs);
+    }
+    const ReadyAnswer ready = WarmUp();
     ReceivedRequest received;
     DecodeRequest request;
-    if (!ReceiveDecoderRequest(SPARE_FD, 1, received) || !received.bWhole ||
+    if (!ReceiveDecoderRequest(SPARE_FD, 0, received) || !received.bWhole ||
         !ParseRequest(received.head.nPieceSize, received.head.nSquare, received.head.nEyeW,
                       received.head.nEyeH, request))
         _exit(5);
     prctl(PR_SET_NAME, DECODER_BUSY_NAME);
-    // The answer on its usual descriptor; the socket has served its turn.
-    if (dup2(received.fds[0], REPLY_FD) != REPLY_FD || close_range(REPLY_FD + 1, ~0U, 0) != 0)
-        _exit(4);
-    _exit(DecodeAndSend(received.path, request));
+    // The socket has served its turn.
+    close(SPARE_FD);
+    _exit(DecodeAndSend(received.path, request, ready));
 }
 
-Spare MakeSpare()
+Spare MakeSpare(int nQuietMs)
 {
     const pid_t server = getpid();
+    const int answer = memfd_create("puzzle-decoder-answer", MFD_CLOEXEC);
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    if (answer < 0)
         return Spare();
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        close(answer);
+        return Spare();
+    }
     const pid_t pid = fork();
     if (pid == 0)
-        RunSpare(server, ends[1]);
+        RunSpare(server, ends[1], answer, nQuietMs);
     close(ends[1]);
     if (pid < 0)
     {
         close(ends[0]);
+        close(answer);
         return Spare();
     }
-    return Spare{pid, ends[0]};
+    return Spare{pid, ends[0], answer};
 }
 
 void EndSpare(Spare& spare)
 {
     if (spare.socket >= 0)
         close(spare.socket);
+    if (spare.answer >= 0)
+        close(spare.answer);
     if (spare.pid > 0)
     {
         kill(spare.pid, SIGKILL);
@@ -360,37 +421,40 @@ void EndSpare(Spare& spare)
 }
 
 // The picture handed to the waiting decoder process; one that has gone is replaced
-// once. The process that took it, -1 when none did.
-pid_t HandOver(Spare& spare, const ReceivedRequest& received, int reply)
+// once. The process that took it and its answer file; pid -1 when none did.
+Spare HandOver(Spare& spare, const ReceivedRequest& received)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         if (spare.pid < 0)
-            spare = MakeSpare();
-        if (spare.pid > 0 &&
-            SendDecoderRequest(spare.socket, received.head, received.path,
-                               std::strlen(received.path), &reply, 1))
+            spare = MakeSpare(0);
+        if (spare.pid > 0 && SendDecoderRequest(spare.socket, received.head, received.path,
+                                                std::strlen(received.path), nullptr, 0))
         {
-            const pid_t pid = spare.pid;
             close(spare.socket);
+            const Spare taken = {spare.pid, -1, spare.answer};
             spare = Spare();
-            return pid;
+            return taken;
         }
         EndSpare(spare);
     }
-    return -1;
+    return Spare();
 }
 
 // One picture: its decoder process given it, reported to the game, ended and reaped.
 // Closing the channel without a report tells the game to decode it some other way.
-void ServeRequest(Spare& spare, const ReceivedRequest& received, int reply, int channel)
+void ServeRequest(Spare& spare, const ReceivedRequest& received, int channel)
 {
-    const pid_t pid = HandOver(spare, received, reply);
-    close(reply);
+    const Spare taken = HandOver(spare, received);
+    const pid_t pid = taken.pid;
     if (pid < 0)
         return;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0 || !SendReport(channel, DecoderReport{DECODER_STARTED, 0, 0}, pidfd))
+    const int fds[2] = {pidfd, taken.answer};
+    const bool bStarted =
+        pidfd >= 0 && SendReport(channel, DecoderReport{DECODER_STARTED, 0, 0}, fds, 2);
+    close(taken.answer);
+    if (!bStarted)
         kill(pid, SIGKILL);
     else
     {
@@ -417,16 +481,14 @@ void ServeRequest(Spare& spare, const ReceivedRequest& received, int reply, int 
 bool TakeRequest(Spare& spare)
 {
     ReceivedRequest received;
-    if (!ReceiveDecoderRequest(SERVER_FD, 2, received))
+    if (!ReceiveDecoderRequest(SERVER_FD, 1, received))
         return false;
     DecodeRequest request;
     if (received.bWhole && ParseRequest(received.head.nPieceSize, received.head.nSquare,
                                         received.head.nEyeW, received.head.nEyeH, request))
-        ServeRequest(spare, received, received.fds[0], received.fds[1]);
-    else if (received.fds[0] >= 0)
+        ServeRequest(spare, received, received.fds[0]);
+    if (received.fds[0] >= 0)
         close(received.fds[0]);
-    if (received.fds[1] >= 0)
-        close(received.fds[1]);
     return true;
 }
 
@@ -446,10 +508,10 @@ int Serve()
         return 5;
     }
     // The next picture's decoder process is made while the game shows this one.
-    Spare spare = MakeSpare();
+    Spare spare = MakeSpare(0);
     while (TakeRequest(spare))
         if (spare.pid < 0)
-            spare = MakeSpare();
+            spare = MakeSpare(AFTER_PICTURE_QUIET_MS);
     EndSpare(spare);
     return 0;
 }

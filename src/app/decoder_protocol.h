@@ -10,8 +10,9 @@
 // descriptor 3, a socket to the game, and ends when the game closes its end.
 #define DECODER_SERVER_ARG "--server"
 
-// Game to server, with two descriptors: the file in memory that takes the answer,
-// and the game's channel for this picture. The picture's path follows the struct.
+// Game to server, with one descriptor: the game's channel for this picture. The
+// picture's path follows the struct. The server hands the same request on, without
+// descriptors, to the decoder process it made for the next picture.
 struct DecoderRequest
 {
     uint32_t nMagic;
@@ -25,8 +26,9 @@ const uint32_t DECODER_REQUEST_MAGIC = 0x50444331; // "PDC1"
 const int DECODER_MAX_PATH_BYTES = 4096;
 
 // Server to game, on the picture's channel: first DECODER_STARTED, with a pidfd of
-// the decoder process so that the game can kill it itself, then DECODER_ENDED with
-// its wait status and peak resident memory.
+// the decoder process so that the game can kill it itself and the file in memory
+// that takes its answer, then DECODER_ENDED with its wait status and peak resident
+// memory.
 enum : int32_t
 {
     DECODER_STARTED = 1,

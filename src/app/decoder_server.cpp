@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,38 +121,36 @@ void DecoderServer::StopLocked()
 }
 
 bool DecoderServer::SendRequest(const std::string& path, const DecodeRequest& request,
-                                int reply, int channel)
+                                int channel)
 {
     const DecoderRequest head = {DECODER_REQUEST_MAGIC, request.nPieceSize,
                                  request.bSquare ? 1 : 0, request.nEyeW, request.nEyeH};
     // Never blocks: a server that takes no more requests is one that cannot answer.
-    const int fds[2] = {reply, channel};
-    return SendDecoderRequest(m_fdSocket, head, path.data(), path.size(), fds, 2);
+    return SendDecoderRequest(m_fdSocket, head, path.data(), path.size(), &channel, 1);
 }
 
 DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeRequest& request,
                                           Clock::time_point deadline, DecodedPicture& out)
 {
-    Fd reply(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
     int ends[2];
-    if (reply.Get() < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return Outcome::Unanswered;
     Fd channel(ends[0]);
     {
         Fd its(ends[1]);
         // A server found gone is started again once, for this picture.
-        bool bSent = SendRequest(path, request, reply.Get(), its.Get());
+        bool bSent = SendRequest(path, request, its.Get());
         if (!bSent)
         {
             StopLocked();
             StartLocked();
-            bSent = m_fdSocket >= 0 && SendRequest(path, request, reply.Get(), its.Get());
+            bSent = m_fdSocket >= 0 && SendRequest(path, request, its.Get());
         }
         if (!bSent)
             return Outcome::Unanswered;
     }
 
-    Fd pidfd;
+    Fd pidfd, reply;
     for (;;)
     {
         const auto left =
@@ -179,27 +176,35 @@ DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeR
         msghdr message = {};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         const ssize_t n = recvmsg(channel.Get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        int received = -1;
+        Fd received[2];
+        size_t nReceived = 0;
         if (cmsghdr* c = CMSG_FIRSTHDR(&message);
-            c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
-            c->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(&received, CMSG_DATA(c), sizeof received);
-        Fd receivedFd(received);
-        if (n != static_cast<ssize_t>(sizeof report))
+            c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+        {
+            nReceived = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < nReceived && i < 2; ++i)
+            {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                received[i].Reset(fd);
+            }
+        }
+        if (n != static_cast<ssize_t>(sizeof report) || (message.msg_flags & MSG_CTRUNC))
         {
             // The server went away with the decoder process started: end that too.
             KillByPidfd(pidfd.Get());
             return Outcome::Unanswered;
         }
-        if (report.nKind == DECODER_STARTED && pidfd.Get() < 0 && received >= 0)
+        if (report.nKind == DECODER_STARTED && pidfd.Get() < 0 && nReceived == 2)
         {
-            pidfd.Reset(receivedFd.Release());
+            pidfd.Reset(received[0].Release());
+            reply.Reset(received[1].Release());
             continue;
         }
         if (report.nKind != DECODER_ENDED || pidfd.Get() < 0)

@@ -42,8 +42,7 @@ private:
     };
     Outcome Ask(const std::string& path, const DecodeRequest& request,
                 std::chrono::steady_clock::time_point deadline, DecodedPicture& out);
-    bool SendRequest(const std::string& path, const DecodeRequest& request, int reply,
-                     int channel);
+    bool SendRequest(const std::string& path, const DecodeRequest& request, int channel);
     void StartLocked();
     void StopLocked();
 
