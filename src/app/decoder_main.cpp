@@ -232,33 +232,6 @@ bool InitToolkit(wxInitializer& initializer)
     return true;
 }
 
-// Decodes one picture into the answer on REPLY_FD; the exit status the game reads.
-int DecodeAndSend(const char* path, const DecodeRequest& request,
-                  const ReadyAnswer& ready = ReadyAnswer())
-{
-    DecodedPicture picture;
-    if (!DecodePictureFile(wxString(path, *wxConvFileName), request, picture) ||
-        !picture.image.IsOk())
-        return 1;
-    ScaleForBoard(picture, request);
-    if (!SendPicture(picture, ready))
-        return 4;
-    return close(REPLY_FD) == 0 ? 0 : 4;
-}
-
-int ThreadCount()
-{
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return -1;
-    int n = 0;
-    while (const dirent* entry = readdir(tasks))
-        if (entry->d_name[0] != '.')
-            ++n;
-    closedir(tasks);
-    return n;
-}
-
 bool SendReport(int channel, const DecoderReport& report, const int* fds = nullptr,
                 size_t nFds = 0)
 {
@@ -283,6 +256,37 @@ bool SendReport(int channel, const DecoderReport& report, const int* fds = nullp
     }
     return sent == static_cast<ssize_t>(sizeof report);
 }
+
+// Decodes one picture into the answer on REPLY_FD; the exit status the game reads.
+// With a socket to the server, says there as well when the answer is whole.
+int DecodeAndSend(const char* path, const DecodeRequest& request,
+                  const ReadyAnswer& ready = ReadyAnswer(), int nServer = -1)
+{
+    DecodedPicture picture;
+    if (!DecodePictureFile(wxString(path, *wxConvFileName), request, picture) ||
+        !picture.image.IsOk())
+        return 1;
+    ScaleForBoard(picture, request);
+    if (!SendPicture(picture, ready))
+        return 4;
+    if (nServer >= 0)
+        SendReport(nServer, DecoderReport{DECODER_ANSWERED, 0, 0});
+    return close(REPLY_FD) == 0 ? 0 : 4;
+}
+
+int ThreadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    int n = 0;
+    while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.')
+            ++n;
+    closedir(tasks);
+    return n;
+}
+
 
 // A decoder process made before its picture is asked for, waiting for it on a
 // socket of its own.
@@ -374,9 +378,7 @@ ReadyAnswer WarmUp()
                       received.head.nEyeH, request))
         _exit(5);
     prctl(PR_SET_NAME, DECODER_BUSY_NAME);
-    // The socket has served its turn.
-    close(SPARE_FD);
-    _exit(DecodeAndSend(received.path, request, ready));
+    _exit(DecodeAndSend(received.path, request, ready, SPARE_FD));
 }
 
 Spare MakeSpare(int nQuietMs)
@@ -421,7 +423,7 @@ void EndSpare(Spare& spare)
 }
 
 // The picture handed to the waiting decoder process; one that has gone is replaced
-// once. The process that took it and its answer file; pid -1 when none did.
+// once. The process that took it, with its socket and answer file; pid -1 when none did.
 Spare HandOver(Spare& spare, const ReceivedRequest& received)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -431,14 +433,47 @@ Spare HandOver(Spare& spare, const ReceivedRequest& received)
         if (spare.pid > 0 && SendDecoderRequest(spare.socket, received.head, received.path,
                                                 std::strlen(received.path), nullptr, 0))
         {
-            close(spare.socket);
-            const Spare taken = {spare.pid, -1, spare.answer};
+            const Spare taken = spare;
             spare = Spare();
             return taken;
         }
         EndSpare(spare);
     }
     return Spare();
+}
+
+// Until the picture's decoder process ends: its word that the answer is whole passed
+// on to the game. The game kills the decoder itself at its wait; a game that has
+// gone (the channel closed) wants nothing more from it either.
+void WatchDecoder(pid_t pid, int pidfd, int decoder, int channel)
+{
+    pollfd watch[3] = {{pidfd, POLLIN, 0}, {channel, POLLIN, 0}, {decoder, POLLIN, 0}};
+    for (;;)
+    {
+        if (poll(watch, 3, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            kill(pid, SIGKILL);
+            return;
+        }
+        if (watch[0].revents & POLLIN)
+            return;
+        if (watch[1].revents)
+        {
+            kill(pid, SIGKILL);
+            return;
+        }
+        if (watch[2].revents)
+        {
+            // One word is all it has to say.
+            DecoderReport said = {};
+            if (recv(decoder, &said, sizeof said, MSG_DONTWAIT) == sizeof said &&
+                said.nKind == DECODER_ANSWERED)
+                SendReport(channel, DecoderReport{DECODER_ANSWERED, 0, 0});
+            watch[2].fd = -1;
+        }
+    }
 }
 
 // One picture: its decoder process given it, reported to the game, ended and reaped.
@@ -457,16 +492,8 @@ void ServeRequest(Spare& spare, const ReceivedRequest& received, int channel)
     if (!bStarted)
         kill(pid, SIGKILL);
     else
-    {
-        // The game kills the decoder itself at its wait; a game that has gone
-        // (the channel closed) wants nothing more from it either.
-        pollfd watch[2] = {{pidfd, POLLIN, 0}, {channel, POLLIN, 0}};
-        while (poll(watch, 2, -1) < 0 && errno == EINTR)
-        {
-        }
-        if (!(watch[0].revents & POLLIN))
-            kill(pid, SIGKILL);
-    }
+        WatchDecoder(pid, pidfd, taken.socket, channel);
+    close(taken.socket);
     int status = 0;
     rusage usage = {};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)

@@ -27,12 +27,15 @@ const int DECODER_MAX_PATH_BYTES = 4096;
 
 // Server to game, on the picture's channel: first DECODER_STARTED, with a pidfd of
 // the decoder process so that the game can kill it itself and the file in memory
-// that takes its answer, then DECODER_ENDED with its wait status and peak resident
-// memory.
+// that takes its answer; DECODER_ANSWERED once the decoder process has said its
+// answer is whole, so that the game need not wait for the process to be torn down;
+// then DECODER_ENDED with its wait status and peak resident memory.
+// The decoder process says DECODER_ANSWERED to the server on its own socket.
 enum : int32_t
 {
     DECODER_STARTED = 1,
-    DECODER_ENDED = 2
+    DECODER_ENDED = 2,
+    DECODER_ANSWERED = 3
 };
 struct DecoderReport
 {

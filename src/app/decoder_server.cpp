@@ -87,7 +87,22 @@ pid_t DecoderServer::Pid()
 long DecoderServer::LastPeakKb()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    HearEndingLocked(DECODER_WAIT_MS);
     return m_nLastPeakKb;
+}
+
+void DecoderServer::HearEndingLocked(int nWaitMs)
+{
+    Fd ending(m_fdEnding);
+    m_fdEnding = -1;
+    if (ending.Get() < 0 || nWaitMs <= 0)
+        return;
+    pollfd p = {ending.Get(), POLLIN, 0};
+    DecoderReport report = {};
+    if (poll(&p, 1, nWaitMs) > 0 &&
+        recv(ending.Get(), &report, sizeof report, MSG_DONTWAIT) == sizeof report &&
+        report.nKind == DECODER_ENDED)
+        m_nLastPeakKb = static_cast<long>(report.nPeakKb);
 }
 
 void DecoderServer::StartLocked()
@@ -107,6 +122,7 @@ void DecoderServer::StartLocked()
 
 void DecoderServer::StopLocked()
 {
+    HearEndingLocked(0);
     if (m_fdSocket >= 0)
         close(m_fdSocket);
     m_fdSocket = -1;
@@ -207,13 +223,23 @@ DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeR
             reply.Reset(received[1].Release());
             continue;
         }
-        if (report.nKind != DECODER_ENDED || pidfd.Get() < 0)
+        if (pidfd.Get() < 0 ||
+            (report.nKind != DECODER_ENDED && report.nKind != DECODER_ANSWERED))
         {
             KillByPidfd(pidfd.Get());
             return Outcome::Unanswered;
         }
-        m_nLastPeakKb = static_cast<long>(report.nPeakKb);
         DecodedPicture picture;
+        if (report.nKind == DECODER_ANSWERED)
+        {
+            // Taken while the decoder process is torn down; its end is still heard.
+            if (!ReadDecoderAnswer(reply.Get(), picture))
+                return Outcome::NotTaken;
+            m_fdEnding = channel.Release();
+            out = picture;
+            return Outcome::Taken;
+        }
+        m_nLastPeakKb = static_cast<long>(report.nPeakKb);
         if (!WIFEXITED(report.nStatus) || WEXITSTATUS(report.nStatus) != 0 ||
             !ReadDecoderAnswer(reply.Get(), picture))
             return Outcome::NotTaken;
@@ -232,6 +258,8 @@ bool DecoderServer::Decode(const wxString& path, const DecodeRequest& request, i
     // the folder the game is in now.
     const std::string pathBytes = Bytes(path.StartsWith("/") ? path : wxGetCwd() + "/" + path);
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The last picture's end is not waited for: closing its channel tells the server so.
+    HearEndingLocked(0);
     if (pathBytes.empty() || pathBytes.size() > static_cast<size_t>(DECODER_MAX_PATH_BYTES))
         return false;
     StartLocked();

@@ -30,7 +30,8 @@ public:
 
     // The server's process, -1 when none runs.
     pid_t Pid();
-    // The peak resident memory of the last picture's decoder process, in kB.
+    // The peak resident memory of the last picture's decoder process, in kB; waits
+    // for that process to end where the picture was taken before.
     long LastPeakKb();
 
 private:
@@ -45,6 +46,8 @@ private:
     bool SendRequest(const std::string& path, const DecodeRequest& request, int channel);
     void StartLocked();
     void StopLocked();
+    // Reads the last picture's end from its channel, waiting up to nWaitMs, and closes it.
+    void HearEndingLocked(int nWaitMs);
 
     const wxString m_strDecoder;
     std::mutex m_mutex;
@@ -54,6 +57,8 @@ private:
     // their own decoder program.
     int m_nFailures = 0;
     long m_nLastPeakKb = 0;
+    // The channel of a picture taken before its decoder process had ended.
+    int m_fdEnding = -1;
 };
 
 // The game's server, for DecoderPath().
