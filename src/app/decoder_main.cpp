@@ -311,7 +311,7 @@ const size_t PAGE_BYTES = 4096;
 const size_t BOARD_ANSWER_BYTES =
     REPLY_HEADER_BYTES + 4 * static_cast<size_t>(BOARD_MAX_WIDTH) * BOARD_MAX_HEIGHT;
 // After a picture the game fits and shuffles it, with the window system drawing
-// on the other processor; the next decoder process warms once that is done.
+// on the other processor; the next decoder process is made and warmed after that.
 const int AFTER_PICTURE_QUIET_MS = 100;
 
 void Touch(void* memory, size_t nBytes)
@@ -352,7 +352,7 @@ ReadyAnswer WarmUp()
     return ready;
 }
 
-[[noreturn]] void RunSpare(pid_t server, int socket, int answer, int nQuietMs)
+[[noreturn]] void RunSpare(pid_t server, int socket, int answer)
 {
     // It dies with the server, which dies with the game: no decoder outlives them.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -365,11 +365,6 @@ ReadyAnswer WarmUp()
         close_range(SPARE_FD + 1, ~0U, 0) != 0)
         _exit(4);
     LimitResources();
-    if (nQuietMs > 0)
-    {
-        pollfd picture = {SPARE_FD, POLLIN, 0};
-        poll(&picture, 1, nQuietMs);
-    }
     const ReadyAnswer ready = WarmUp();
     ReceivedRequest received;
     DecodeRequest request;
@@ -381,7 +376,7 @@ ReadyAnswer WarmUp()
     _exit(DecodeAndSend(received.path, request, ready, SPARE_FD));
 }
 
-Spare MakeSpare(int nQuietMs)
+Spare MakeSpare()
 {
     const pid_t server = getpid();
     const int answer = memfd_create("puzzle-decoder-answer", MFD_CLOEXEC);
@@ -395,7 +390,7 @@ Spare MakeSpare(int nQuietMs)
     }
     const pid_t pid = fork();
     if (pid == 0)
-        RunSpare(server, ends[1], answer, nQuietMs);
+        RunSpare(server, ends[1], answer);
     close(ends[1]);
     if (pid < 0)
     {
@@ -429,7 +424,7 @@ Spare HandOver(Spare& spare, const ReceivedRequest& received)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         if (spare.pid < 0)
-            spare = MakeSpare(0);
+            spare = MakeSpare();
         if (spare.pid > 0 && SendDecoderRequest(spare.socket, received.head, received.path,
                                                 std::strlen(received.path), nullptr, 0))
         {
@@ -535,10 +530,18 @@ int Serve()
         return 5;
     }
     // The next picture's decoder process is made while the game shows this one.
-    Spare spare = MakeSpare(0);
+    Spare spare = MakeSpare();
     while (TakeRequest(spare))
+    {
+        // The next picture's process is made once the game has fitted this one, or
+        // when that picture is asked for, whichever comes first.
+        pollfd game = {SERVER_FD, POLLIN, 0};
+        while (spare.pid < 0 && poll(&game, 1, AFTER_PICTURE_QUIET_MS) < 0 && errno == EINTR)
+        {
+        }
         if (spare.pid < 0)
-            spare = MakeSpare(AFTER_PICTURE_QUIET_MS);
+            spare = MakeSpare();
+    }
     EndSpare(spare);
     return 0;
 }
