@@ -236,25 +236,7 @@ bool SendReport(int channel, const DecoderReport& report, const int* fds = nullp
                 size_t nFds = 0)
 {
     iovec part = {const_cast<DecoderReport*>(&report), sizeof report};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    if (nFds > 0 && nFds <= 2)
-    {
-        message.msg_control = control;
-        message.msg_controllen = CMSG_SPACE(nFds * sizeof(int));
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(nFds * sizeof(int));
-        std::memcpy(CMSG_DATA(header), fds, nFds * sizeof(int));
-    }
-    ssize_t sent;
-    while ((sent = sendmsg(channel, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR)
-    {
-    }
-    return sent == static_cast<ssize_t>(sizeof report);
+    return SendWhole(channel, &part, 1, fds, nFds, 0);
 }
 
 // Decodes one picture into the answer on REPLY_FD; the exit status the game reads.

@@ -7,16 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path,
-                        size_t pathBytes, const int* fds, size_t nFds)
+bool SendWhole(int socket, iovec* parts, size_t nParts, const int* fds, size_t nFds, int flags)
 {
     if (nFds > 2)
         return false;
-    iovec parts[2] = {{const_cast<DecoderRequest*>(&head), sizeof head},
-                      {const_cast<char*>(path), pathBytes}};
     msghdr message = {};
     message.msg_iov = parts;
-    message.msg_iovlen = 2;
+    message.msg_iovlen = nParts;
     alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
     if (nFds > 0)
     {
@@ -28,11 +25,22 @@ bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path
         header->cmsg_len = CMSG_LEN(nFds * sizeof(int));
         std::memcpy(CMSG_DATA(header), fds, nFds * sizeof(int));
     }
+    size_t total = 0;
+    for (size_t i = 0; i < nParts; ++i)
+        total += parts[i].iov_len;
     ssize_t sent;
-    while ((sent = sendmsg(socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL)) < 0 && errno == EINTR)
+    while ((sent = sendmsg(socket, &message, flags | MSG_NOSIGNAL)) < 0 && errno == EINTR)
     {
     }
-    return sent == static_cast<ssize_t>(sizeof head + pathBytes);
+    return sent == static_cast<ssize_t>(total);
+}
+
+bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path,
+                        size_t pathBytes, const int* fds, size_t nFds)
+{
+    iovec parts[2] = {{const_cast<DecoderRequest*>(&head), sizeof head},
+                      {const_cast<char*>(path), pathBytes}};
+    return SendWhole(socket, parts, 2, fds, nFds, MSG_DONTWAIT);
 }
 
 bool ReceiveDecoderRequest(int socket, size_t nFds, ReceivedRequest& received)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/uio.h>
 
 // The argument that starts puzzle-decoder as a server: it then reads requests from
 // descriptor 3, a socket to the game, and ends when the game closes its end.
@@ -48,8 +49,11 @@ struct DecoderReport
 // picture it takes this name, so that it can be told from one still waiting.
 #define DECODER_BUSY_NAME "puzzle-decoding"
 
-// Sends a request with its descriptors on a SOCK_SEQPACKET socket, never blocking
-// and never raising SIGPIPE; true when it went whole.
+// Sends one message made of parts, with up to two descriptors, on a SOCK_SEQPACKET
+// socket, never raising SIGPIPE; true when it went whole.
+bool SendWhole(int socket, iovec* parts, size_t nParts, const int* fds, size_t nFds, int flags);
+
+// Sends a request with its descriptors, never blocking; true when it went whole.
 bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path,
                         size_t pathBytes, const int* fds, size_t nFds);
 

@@ -1,6 +1,7 @@
 // decoder_process_test.cpp: the game's side of the decoder process against decoders that misbehave in every way.
 #include "harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -268,6 +269,19 @@ std::vector<pid_t> Decoding(pid_t server)
     return busy;
 }
 
+bool IsZombie(pid_t pid);
+
+// The children of the server waiting for a picture: alive, and not decoding one.
+std::vector<pid_t> Waiting(pid_t server)
+{
+    const std::vector<pid_t> busy = Decoding(server);
+    std::vector<pid_t> waiting;
+    for (pid_t child : Children(server))
+        if (!IsZombie(child) && std::find(busy.begin(), busy.end(), child) == busy.end())
+            waiting.push_back(child);
+    return waiting;
+}
+
 bool IsZombie(pid_t pid)
 {
     char line[1024] = {};
@@ -342,7 +356,8 @@ TEST_F(DecoderServerTest, CrashedDecoderProcessCostsOnlyItsPicture)
 TEST_F(DecoderServerTest, DecoderProcessBusyAtTheWaitIsKilled)
 {
     DecoderServer server(DecoderPath());
-    server.Start();
+    // Serving first: the short wait is for the picture, not for the server's start.
+    ASSERT_TRUE(DecodesSmall(server));
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     DecodedPicture out;
@@ -358,17 +373,18 @@ TEST_F(DecoderServerTest, WaitingDecoderProcessKilledIsReplacedForThePicture)
     ASSERT_TRUE(DecodesSmall(server));
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
-    // The next picture's decoder process is made ahead and waits; it dies before its picture.
-    ASSERT_TRUE(WaitFor([&] { return Children(pid).size() == 1; }));
-    const pid_t waiting = Children(pid).front();
-    EXPECT_TRUE(Decoding(pid).empty());
-    ASSERT_EQ(kill(waiting, SIGKILL), 0);
-    ASSERT_TRUE(WaitFor([&] { return HasEnded(waiting); }));
+    // The next picture's decoder process is made ahead and waits (the last one may
+    // still be ending); it dies before its picture.
+    std::vector<pid_t> waiting;
+    ASSERT_TRUE(WaitFor([&] { return (waiting = Waiting(pid)).size() == 1; }));
+    ASSERT_EQ(kill(waiting.front(), SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return HasEnded(waiting.front()); }));
     EXPECT_TRUE(DecodesSmall(server));
     EXPECT_EQ(server.Pid(), pid);
     // Reaped, and another made ready.
-    ASSERT_TRUE(WaitFor([&] { return Children(pid).size() == 1; }));
-    EXPECT_NE(Children(pid).front(), waiting);
+    std::vector<pid_t> next;
+    ASSERT_TRUE(WaitFor([&] { return (next = Waiting(pid)).size() == 1; }));
+    EXPECT_NE(next.front(), waiting.front());
 }
 
 TEST_F(DecoderServerTest, ServerKilledBetweenPicturesIsStartedAgain)
