@@ -295,6 +295,8 @@ const size_t BOARD_ANSWER_BYTES =
 // After a picture the game fits and shuffles it, with the window system drawing
 // on the other processor; the next decoder process is made and warmed after that.
 const int AFTER_PICTURE_QUIET_MS = 100;
+// A decoder process that has answered has only to exit.
+const int ANSWERED_END_MS = 1000;
 
 void Touch(void* memory, size_t nBytes)
 {
@@ -425,11 +427,15 @@ Spare HandOver(Spare& spare, const ReceivedRequest& received)
 void WatchDecoder(pid_t pid, int pidfd, int decoder, int channel)
 {
     pollfd watch[3] = {{pidfd, POLLIN, 0}, {channel, POLLIN, 0}, {decoder, POLLIN, 0}};
+    // Once the game has its answer it no longer guards the process: that is left
+    // this long to end.
+    int nWaitMs = -1;
     for (;;)
     {
-        if (poll(watch, 3, -1) < 0)
+        const int ready = poll(watch, 3, nWaitMs);
+        if (ready <= 0)
         {
-            if (errno == EINTR)
+            if (ready < 0 && errno == EINTR)
                 continue;
             kill(pid, SIGKILL);
             return;
@@ -447,7 +453,10 @@ void WatchDecoder(pid_t pid, int pidfd, int decoder, int channel)
             DecoderReport said = {};
             if (recv(decoder, &said, sizeof said, MSG_DONTWAIT) == sizeof said &&
                 said.nKind == DECODER_ANSWERED)
+            {
                 SendReport(channel, DecoderReport{DECODER_ANSWERED, 0, 0});
+                nWaitMs = ANSWERED_END_MS;
+            }
             watch[2].fd = -1;
         }
     }
