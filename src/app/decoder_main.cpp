@@ -220,6 +220,11 @@ bool ParseRequest(int nPieceSize, int nSquare, int nEyeW, int nEyeH, DecodeReque
     return true;
 }
 
+bool ParseRequest(const DecoderRequest& head, DecodeRequest& request)
+{
+    return ParseRequest(head.nPieceSize, head.nSquare, head.nEyeW, head.nEyeH, request);
+}
+
 bool InitToolkit(wxInitializer& initializer)
 {
     if (!initializer.IsOk())
@@ -268,7 +273,6 @@ int ThreadCount()
     closedir(tasks);
     return n;
 }
-
 
 // A decoder process made before its picture is asked for, waiting for it on a
 // socket of its own.
@@ -353,8 +357,7 @@ ReadyAnswer WarmUp()
     ReceivedRequest received;
     DecodeRequest request;
     if (!ReceiveDecoderRequest(SPARE_FD, 0, received) || !received.bWhole ||
-        !ParseRequest(received.head.nPieceSize, received.head.nSquare, received.head.nEyeW,
-                      received.head.nEyeH, request))
+        !ParseRequest(received.head, request))
         _exit(5);
     prctl(PR_SET_NAME, DECODER_BUSY_NAME);
     _exit(DecodeAndSend(received.path, request, ready, SPARE_FD));
@@ -497,8 +500,7 @@ bool TakeRequest(Spare& spare)
     if (!ReceiveDecoderRequest(SERVER_FD, 1, received))
         return false;
     DecodeRequest request;
-    if (received.bWhole && ParseRequest(received.head.nPieceSize, received.head.nSquare,
-                                        received.head.nEyeW, received.head.nEyeH, request))
+    if (received.bWhole && ParseRequest(received.head, request))
         ServeRequest(spare, received, received.fds[0]);
     if (received.fds[0] >= 0)
         close(received.fds[0]);

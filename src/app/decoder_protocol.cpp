@@ -43,6 +43,27 @@ bool SendDecoderRequest(int socket, const DecoderRequest& head, const char* path
     return SendWhole(socket, parts, 2, fds, nFds, MSG_DONTWAIT);
 }
 
+size_t TakeDescriptors(msghdr& message, int* fds, size_t nWanted)
+{
+    size_t nReceived = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+        {
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i)
+            {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                if (nReceived < nWanted)
+                    fds[nReceived] = fd;
+                else
+                    close(fd);
+                ++nReceived;
+            }
+        }
+    return nReceived;
+}
+
 bool ReceiveDecoderRequest(int socket, size_t nFds, ReceivedRequest& received)
 {
     received = ReceivedRequest();
@@ -60,22 +81,7 @@ bool ReceiveDecoderRequest(int socket, size_t nFds, ReceivedRequest& received)
     }
     if (n <= 0)
         return false;
-    size_t nReceived = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
-        {
-            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < count; ++i)
-            {
-                int fd;
-                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-                if (nReceived < std::min<size_t>(nFds, 2))
-                    received.fds[nReceived] = fd;
-                else
-                    close(fd);
-                ++nReceived;
-            }
-        }
+    const size_t nReceived = TakeDescriptors(message, received.fds, std::min<size_t>(nFds, 2));
     const size_t headBytes = sizeof received.head;
     const size_t pathBytes = static_cast<size_t>(n) - std::min(static_cast<size_t>(n), headBytes);
     received.path[pathBytes] = '\0';

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/uio.h>
+#include <sys/socket.h>
 
 // The argument that starts puzzle-decoder as a server: it then reads requests from
 // descriptor 3, a socket to the game, and ends when the game closes its end.
@@ -65,6 +65,10 @@ struct ReceivedRequest
     int fds[2] = {-1, -1};
     bool bWhole = false; // the magic, a path of its own length, the descriptors asked for
 };
+
+// Takes the descriptors a received message carries: the first nWanted into fds,
+// the rest closed. How many came.
+size_t TakeDescriptors(msghdr& message, int* fds, size_t nWanted);
 
 // Waits for one message; false once the other end has closed. Descriptors past those
 // asked for are closed; a message that is not whole keeps none open.

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -198,19 +197,9 @@ DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeR
         const ssize_t n = recvmsg(channel.Get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        Fd received[2];
-        size_t nReceived = 0;
-        if (cmsghdr* c = CMSG_FIRSTHDR(&message);
-            c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
-        {
-            nReceived = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < nReceived && i < 2; ++i)
-            {
-                int fd;
-                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-                received[i].Reset(fd);
-            }
-        }
+        int fds[2] = {-1, -1};
+        const size_t nReceived = TakeDescriptors(message, fds, 2);
+        Fd received[2] = {Fd(fds[0]), Fd(fds[1])};
         if (n != static_cast<ssize_t>(sizeof report) || (message.msg_flags & MSG_CTRUNC))
         {
             // The server went away with the decoder process started: end that too.
@@ -229,20 +218,18 @@ DecoderServer::Outcome DecoderServer::Ask(const std::string& path, const DecodeR
             KillByPidfd(pidfd.Get());
             return Outcome::Unanswered;
         }
-        DecodedPicture picture;
-        if (report.nKind == DECODER_ANSWERED)
+        if (report.nKind == DECODER_ENDED)
         {
-            // Taken while the decoder process is torn down; its end is still heard.
-            if (!ReadDecoderAnswer(reply.Get(), picture))
+            m_nLastPeakKb = static_cast<long>(report.nPeakKb);
+            if (!WIFEXITED(report.nStatus) || WEXITSTATUS(report.nStatus) != 0)
                 return Outcome::NotTaken;
-            m_fdEnding = channel.Release();
-            out = picture;
-            return Outcome::Taken;
         }
-        m_nLastPeakKb = static_cast<long>(report.nPeakKb);
-        if (!WIFEXITED(report.nStatus) || WEXITSTATUS(report.nStatus) != 0 ||
-            !ReadDecoderAnswer(reply.Get(), picture))
+        DecodedPicture picture;
+        if (!ReadDecoderAnswer(reply.Get(), picture))
             return Outcome::NotTaken;
+        // A picture taken while its decoder process is torn down: its end is still heard.
+        if (report.nKind == DECODER_ANSWERED)
+            m_fdEnding = channel.Release();
         out = picture;
         return Outcome::Taken;
     }

@@ -269,7 +269,16 @@ std::vector<pid_t> Decoding(pid_t server)
     return busy;
 }
 
-bool IsZombie(pid_t pid);
+bool IsZombie(pid_t pid)
+{
+    char line[1024] = {};
+    FILE* file = std::fopen(wxString::Format("/proc/%d/stat", pid).c_str(), "r");
+    if (!file)
+        return true;
+    const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
+    std::fclose(file);
+    return !end || end[2] == 'Z';
+}
 
 // The children of the server waiting for a picture: alive, and not decoding one.
 std::vector<pid_t> Waiting(pid_t server)
@@ -280,17 +289,6 @@ std::vector<pid_t> Waiting(pid_t server)
         if (!IsZombie(child) && std::find(busy.begin(), busy.end(), child) == busy.end())
             waiting.push_back(child);
     return waiting;
-}
-
-bool IsZombie(pid_t pid)
-{
-    char line[1024] = {};
-    FILE* file = std::fopen(wxString::Format("/proc/%d/stat", pid).c_str(), "r");
-    if (!file)
-        return true;
-    const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
-    std::fclose(file);
-    return !end || end[2] == 'Z';
 }
 
 // Ended, and its descriptors closed: a zombie whose other threads have gone too
