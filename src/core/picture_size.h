@@ -15,3 +15,11 @@ bool PictureSizeFromHeader(const unsigned char* head, size_t n, long long& width
 
 // True when a picture of this size can be taken.
 bool IsPictureSizeAllowed(long long width, long long height);
+
+// Enough of a file's start to tell whether it can be a picture.
+const size_t PICTURE_SIGNATURE_BYTES = 16;
+
+// The first n bytes of a file (up to PICTURE_SIGNATURE_BYTES) begin as a
+// BMP, PNG, JPEG, TIFF, GIF, PCX, PNM or XPM file does: anything else is
+// plainly no picture the game can read.
+bool HasPictureSignature(const unsigned char* head, size_t n);

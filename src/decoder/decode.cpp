@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
-#include <wx/file.h>
-#include <wx/filename.h>
-#include <wx/log.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/wfstream.h>
 
+#include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/orientation.h"
 #include "core/picture_size.h"
@@ -15,43 +18,27 @@
 
 namespace
 {
-// The file's first bytes, enough to tell its size where the header allows;
-// empty when the file cannot be read.
-bool ReadHeader(const wxString& path, std::vector<unsigned char>& head, long long& w,
-                long long& h, bool& bTold)
+// The file's first bytes, enough to tell its size where the header allows.
+void ReadHeader(int fd, std::vector<unsigned char>& head, long long& w, long long& h, bool& bTold)
 {
-    // Only a regular file is read: opening a FIFO would keep the game waiting
-    // for a writer, and a folder or a device holds no picture.
-    if (!wxFileName::FileExists(path))
-        return false;
-    wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(path))
-            return false;
-    }
     // The size mostly stands in the first bytes. Where it does not (a JPEG
     // after long metadata, a TIFF whose directory follows its pixels, the
     // later frames of a GIF), the file is read on, up to a bound.
     head.resize(256 * 1024);
-    ssize_t n = file.Read(head.data(), head.size());
-    if (n < 0)
-        n = 0;
-    bTold = n > 0 && PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-    if (!bTold && n == static_cast<ssize_t>(head.size()))
+    size_t n = ReadAt(fd, head.data(), head.size(), 0);
+    bTold = n > 0 && PictureSizeFromHeader(head.data(), n, w, h);
+    struct stat status;
+    if (!bTold && n == head.size() && fstat(fd, &status) == 0)
     {
-        const wxFileOffset length = std::min<wxFileOffset>(file.Length(), 64 * 1024 * 1024);
-        if (length > n)
+        const off_t length = std::min<off_t>(status.st_size, 64 * 1024 * 1024);
+        if (length > static_cast<off_t>(n))
         {
             head.resize(static_cast<size_t>(length));
-            const ssize_t more = file.Read(head.data() + n, head.size() - n);
-            if (more > 0)
-                n += more;
-            bTold = PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
+            n += ReadAt(fd, head.data() + n, head.size() - n, static_cast<off_t>(n));
+            bTold = PictureSizeFromHeader(head.data(), n, w, h);
         }
     }
-    head.resize(static_cast<size_t>(n));
-    return true;
+    head.resize(n);
 }
 
 bool IsJpeg(const std::vector<unsigned char>& head)
@@ -59,18 +46,19 @@ bool IsJpeg(const std::vector<unsigned char>& head)
     return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
 }
 
-// The reduction that still gives the fitting at least the scaled size it
-// will ask for; the geometry itself comes from the full size.
+// The reduction that still gives the board at least the largest size it
+// can show; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
 {
-    if (w < 1 || h < 1 || request.nPieceSize < 1)
+    if (w < 1 || h < 1 || w > MAX_FULL_SIDE || h > MAX_FULL_SIDE || request.nMaxW < 1 ||
+        request.nMaxH < 1)
         return 1;
     const bool bTurned = IsOrientationTurned(orientation);
-    const FitResult fit =
-        FitPicture(static_cast<int>(bTurned ? h : w), static_cast<int>(bTurned ? w : h),
-                   request.nPieceSize, request.bSquare, request.nEyeW, request.nEyeH);
-    const int needW = bTurned ? fit.nScaledH : fit.nScaledW;
-    const int needH = bTurned ? fit.nScaledW : fit.nScaledH;
+    int needW = 0, needH = 0;
+    ScaleInto(static_cast<int>(bTurned ? h : w), static_cast<int>(bTurned ? w : h),
+              request.nMaxW, request.nMaxH, needW, needH);
+    if (bTurned)
+        std::swap(needW, needH);
     return JpegReduction(w, h, needW, needH);
 }
 
@@ -119,13 +107,53 @@ wxImage Upright(const wxImage& image, int orientation)
 }
 }
 
+size_t ReadAt(int fd, unsigned char* data, size_t n, long long offset)
+{
+    size_t got = 0;
+    while (got < n)
+    {
+        const ssize_t done = pread(fd, data + got, n - got, offset + static_cast<off_t>(got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            break;
+        got += static_cast<size_t>(done);
+    }
+    return got;
+}
+
+int OpenPictureFile(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    if (!name.data())
+        return -1;
+    // Without blocking: opening a FIFO would wait for a writer.
+    const int fd = open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status;
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out)
+{
+    const int fd = OpenPictureFile(path);
+    if (fd < 0)
+        return false;
+    const bool bTaken = DecodePicture(fd, request, out);
+    close(fd);
+    return bTaken;
+}
+
+bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 {
     std::vector<unsigned char> head;
     long long w = 0, h = 0;
     bool bTold = false;
-    if (!ReadHeader(path, head, w, h, bTold))
-        return false;
+    ReadHeader(fd, head, w, h, bTold);
     const bool bJpeg = IsJpeg(head);
     const int orientation = PictureOrientationFromHeader(head.data(), head.size());
     head.clear();
@@ -144,7 +172,16 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
     }
-    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) ||
+    // A stream of its own over the same open file, read from the start.
+    const int streamFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (streamFd < 0 || lseek(streamFd, 0, SEEK_SET) != 0)
+    {
+        if (streamFd >= 0)
+            close(streamFd);
+        return false;
+    }
+    wxFileInputStream stream(streamFd);
+    if (!stream.IsOk() || !image.LoadFile(stream, wxBITMAP_TYPE_ANY) ||
         !IsPictureSizeAllowed(image.GetWidth(), image.GetHeight()))
         return false;
 
@@ -168,13 +205,15 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
 void ScaleForBoard(DecodedPicture& picture, const DecodeRequest& request)
 {
     wxImage& image = picture.image;
-    if (!image.IsOk() || picture.nFullW < 1 || picture.nFullH < 1 || request.nPieceSize < 1)
+    if (!image.IsOk() || picture.nFullW < 1 || picture.nFullH < 1 || request.nMaxW < 1 ||
+        request.nMaxH < 1)
         return;
-    const FitResult fit = FitPicture(picture.nFullW, picture.nFullH, request.nPieceSize,
-                                     request.bSquare, request.nEyeW, request.nEyeH);
-    if (fit.nScaledW > image.GetWidth() || fit.nScaledH > image.GetHeight() ||
-        (fit.nScaledW == image.GetWidth() && fit.nScaledH == image.GetHeight()))
+    int w = 0, h = 0;
+    ScaleInto(picture.nFullW, picture.nFullH, request.nMaxW, request.nMaxH, w, h);
+    if (w > image.GetWidth() || h > image.GetHeight() ||
+        (w == image.GetWidth() && h == image.GetHeight()))
         return;
-    // The fitting's own scaling (nearest pixel): scaling again to the same size changes nothing.
-    image = image.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    // The fitting's own scaling (nearest pixel): where the board shows the
+    // picture at this size, scaling again to the same size changes nothing.
+    image = image.Scale(w, h, wxIMAGE_QUALITY_NORMAL);
 }

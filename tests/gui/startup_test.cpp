@@ -33,6 +33,7 @@ TEST_F(StartupTest, ProblemsAtStartUpGoToStandardErrorAndLaterOnesToThePlayer)
     StderrCapture err;
     LogCapture log;
     StartPuzzle();
+    AwaitPicture();
     Pump(50);
     // Nothing reached what would show a box.
     EXPECT_EQ(log.All(), "");
@@ -42,7 +43,8 @@ TEST_F(StartupTest, ProblemsAtStartUpGoToStandardErrorAndLaterOnesToThePlayer)
     EXPECT_EQ(MyOptions::GetPieceSize(), 120);
 
     // A command the player chose says what went wrong.
-    EXPECT_FALSE(frame->LoadPictureFile("x.png"));
+    frame->LoadPictureFile("x.png");
+    AwaitPicture();
     EXPECT_TRUE(log.Has(wxLOG_Error, "Couldn't load image from 'x.png'."));
 }
 
@@ -63,6 +65,7 @@ TEST_F(StartupTest, FirstShuffleIsDrawnOnTheWholeBoard)
         }
     });
     StartPuzzle();
+    AwaitPicture();
     bDone = true;
     watcher.join();
 
