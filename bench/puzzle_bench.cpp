@@ -25,8 +25,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "app/decoder_process.h"
-#include "app/decoder_server.h"
+#include "decoder/decoder_process.h"
+#include "decoder/decoder_server.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"

@@ -12,8 +12,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/decode.h"
-#include "app/handlers.h"
+#include "decoder/decode.h"
+#include "decoder/handlers.h"
 #include "core/fitting.h"
 #include "core/picture_size.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <wx/app.h>
 
-#include "app/decoder_server.h"
+#include "decoder/decoder_server.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "core/start_folder.h"

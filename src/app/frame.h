@@ -4,8 +4,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "app/decode.h"
-#include "app/handlers.h"
+#include "decoder/decode.h"
+#include "decoder/handlers.h"
 #include "core/resume.h"
 
 class MyCanvas;

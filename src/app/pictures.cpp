@@ -11,8 +11,8 @@
 #include <wx/mstream.h>
 #include <wx/utils.h>
 
-#include "app/decoder_process.h"
-#include "app/decoder_server.h"
+#include "decoder/decoder_process.h"
+#include "decoder/decoder_server.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "board/keep.h"

@@ -9,7 +9,7 @@
 #include <wx/ffile.h>
 #include <wx/mstream.h>
 
-#include "app/decode.h"
+#include "decoder/decode.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"

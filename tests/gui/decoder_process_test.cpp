@@ -14,9 +14,9 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "app/decoder_process.h"
-#include "app/decoder_protocol.h"
-#include "app/decoder_server.h"
+#include "decoder/decoder_process.h"
+#include "decoder/decoder_protocol.h"
+#include "decoder/decoder_server.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 

@@ -28,7 +28,7 @@
 #include <wx/quantize.h>
 #include <wx/statusbr.h>
 
-#include "app/decoder_process.h"
+#include "decoder/decoder_process.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"

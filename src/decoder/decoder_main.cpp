@@ -31,9 +31,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/decode.h"
-#include "app/decoder_protocol.h"
-#include "app/handlers.h"
+#include "decoder/decode.h"
+#include "decoder/decoder_protocol.h"
+#include "decoder/handlers.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/picture_size.h"

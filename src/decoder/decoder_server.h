@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <wx/string.h>
 
-#include "app/decode.h"
+#include "decoder/decode.h"
 
 // Starting the decoder program costs tens of milliseconds of loading before any
 // decoding; the server pays that once. Each picture is still decoded in a process of its

@@ -1,5 +1,5 @@
 // decoder_protocol.cpp: a request sent and received whole, descriptors and all.
-#include "app/decoder_protocol.h"
+#include "decoder/decoder_protocol.h"
 
 #include <algorithm>
 #include <cerrno>

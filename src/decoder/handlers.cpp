@@ -1,5 +1,5 @@
 // handlers.cpp: the toolkit's image handlers for the formats the game reads by content.
-#include "app/handlers.h"
+#include "decoder/handlers.h"
 
 #include <wx/image.h>
 

@@ -1,5 +1,5 @@
 // decoder_process.cpp: the game's side of the decoder process: start it, bound it, check its answer.
-#include "app/decoder_process.h"
+#include "decoder/decoder_process.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,5 @@
 // decode.cpp: a picture file decoded by the toolkit, a JPEG only as large as the board needs, turned upright.
-#include "app/decode.h"
+#include "decoder/decode.h"
 
 #include <algorithm>
 #include <utility>

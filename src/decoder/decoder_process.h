@@ -6,7 +6,7 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "app/decode.h"
+#include "decoder/decode.h"
 
 // Longest the game waits for one picture; a decoder still busy then is killed.
 const int DECODER_WAIT_MS = 10000;

@@ -1,5 +1,5 @@
 // decoder_server.cpp: the game's side of the decoder server: start it, send it pictures, bound their decoder processes.
-#include "app/decoder_server.h"
+#include "decoder/decoder_server.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <wx/filefn.h>
 
-#include "app/decoder_process.h"
-#include "app/decoder_protocol.h"
+#include "decoder/decoder_process.h"
+#include "decoder/decoder_protocol.h"
 
 namespace
 {
