@@ -1,64 +1,19 @@
 // decode.cpp: a picture file decoded by the toolkit, a JPEG only as large as the board needs, turned upright.
 #include "decoder/decode.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
-#include <vector>
-#include <wx/file.h>
-#include <wx/filename.h>
-#include <wx/log.h>
+#include <wx/stream.h>
 
 #include "core/fitting.h"
 #include "core/orientation.h"
 #include "core/picture_size.h"
 #include "core/reduction.h"
+#include "decoder/picture_header.h"
 
 namespace
 {
-// The file's first bytes, enough to tell its size where the header allows;
-// empty when the file cannot be read.
-bool ReadHeader(const wxString& path, std::vector<unsigned char>& head, long long& w,
-                long long& h, bool& bTold)
-{
-    // Only a regular file is read: opening a FIFO would keep the game waiting
-    // for a writer, and a folder or a device holds no picture.
-    if (!wxFileName::FileExists(path))
-        return false;
-    wxFile file;
-    {
-        wxLogNull quiet;
-        if (!file.Open(path))
-            return false;
-    }
-    // The size mostly stands in the first bytes. Where it does not (a JPEG
-    // after long metadata, a TIFF whose directory follows its pixels, the
-    // later frames of a GIF), the file is read on, up to a bound.
-    head.resize(256 * 1024);
-    ssize_t n = file.Read(head.data(), head.size());
-    if (n < 0)
-        n = 0;
-    bTold = n > 0 && PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-    if (!bTold && n == static_cast<ssize_t>(head.size()))
-    {
-        const wxFileOffset length = std::min<wxFileOffset>(file.Length(), 64 * 1024 * 1024);
-        if (length > n)
-        {
-            head.resize(static_cast<size_t>(length));
-            const ssize_t more = file.Read(head.data() + n, head.size() - n);
-            if (more > 0)
-                n += more;
-            bTold = PictureSizeFromHeader(head.data(), static_cast<size_t>(n), w, h);
-        }
-    }
-    head.resize(static_cast<size_t>(n));
-    return true;
-}
-
-bool IsJpeg(const std::vector<unsigned char>& head)
-{
-    return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
-}
-
 // The reduction that still gives the fitting at least the scaled size it
 // will ask for; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
@@ -117,24 +72,39 @@ wxImage Upright(const wxImage& image, int orientation)
         return image;
     }
 }
+
+wxBitmapType HandlerType(PictureFormat format)
+{
+    switch (format)
+    {
+    case PictureFormat::Bmp: return wxBITMAP_TYPE_BMP;
+    case PictureFormat::Png: return wxBITMAP_TYPE_PNG;
+    case PictureFormat::Jpeg: return wxBITMAP_TYPE_JPEG;
+    case PictureFormat::Tiff: return wxBITMAP_TYPE_TIFF;
+    case PictureFormat::Gif: return wxBITMAP_TYPE_GIF;
+    case PictureFormat::Pcx: return wxBITMAP_TYPE_PCX;
+    case PictureFormat::Pnm: return wxBITMAP_TYPE_PNM;
+    case PictureFormat::Xpm: return wxBITMAP_TYPE_XPM;
+    case PictureFormat::None: break;
+    }
+    return wxBITMAP_TYPE_INVALID;
+}
 }
 
-bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out)
+bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 {
-    std::vector<unsigned char> head;
-    long long w = 0, h = 0;
-    bool bTold = false;
-    if (!ReadHeader(path, head, w, h, bTold))
+    // The size its handler will make, read before anything is decoded, so that the
+    // pixel limit holds before anything large is allocated.
+    PictureHeader header;
+    if (!ReadPictureHeader(fd, header))
         return false;
-    const bool bJpeg = IsJpeg(head);
-    const int orientation = PictureOrientationFromHeader(head.data(), head.size());
-    head.clear();
-    head.shrink_to_fit();
+    const long long w = header.nWidth, h = header.nHeight;
+    const int orientation = header.nOrientation;
+    const bool bJpeg = header.format == PictureFormat::Jpeg;
 
     // The pixel limit holds for what is decoded: a JPEG counts at its reduced size.
-    const int denominator = bJpeg && bTold ? ReductionFor(w, h, orientation, request) : 1;
-    if (bTold &&
-        !IsPictureSizeAllowed(ReducedSide(w, denominator), ReducedSide(h, denominator)))
+    const int denominator = bJpeg ? ReductionFor(w, h, orientation, request) : 1;
+    if (!IsPictureSizeAllowed(ReducedSide(w, denominator), ReducedSide(h, denominator)))
         return false;
 
     wxImage image;
@@ -144,7 +114,11 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
     }
-    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY) ||
+    // The handler whose header was read decodes, from the same open file, buffered
+    // as the toolkit buffers a file it opens itself.
+    PictureStream file(fd, header);
+    wxBufferedInputStream stream(file);
+    if (!image.LoadFile(stream, HandlerType(header.format)) ||
         !IsPictureSizeAllowed(image.GetWidth(), image.GetHeight()))
         return false;
 
@@ -159,10 +133,21 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
     if (IsOrientationTurned(orientation))
         std::swap(fullW, fullH);
 
-    out.image = Upright(image, OrientationLeft(orientation, !bJpeg));
+    out.image = Upright(image, OrientationLeft(orientation, header.format == PictureFormat::Tiff));
     out.nFullW = fullW;
     out.nFullH = fullH;
     return true;
+}
+
+bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out)
+{
+    // Not blocking: a FIFO named like a picture must not keep the opener waiting.
+    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool bDecoded = DecodePicture(fd, request, out);
+    close(fd);
+    return bDecoded;
 }
 
 void ScaleForBoard(DecodedPicture& picture, const DecodeRequest& request)

@@ -34,6 +34,8 @@
 #include "decoder/decode.h"
 #include "decoder/decoder_protocol.h"
 #include "decoder/handlers.h"
+#include "decoder/memory_limit.h"
+#include "decoder/sandbox.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/picture_size.h"
@@ -52,9 +54,8 @@ const int REPLY_FD = 3;
 // In server mode: the socket the game's requests come on.
 const int SERVER_FD = 3;
 
-// The largest picture the game takes (100 million pixels) decodes within this,
-// with the handlers' working copies of its rows.
-const rlim_t MEMORY_LIMIT_BYTES = 1536ull << 20;
+// This process's share of the machine's memory, set when it starts.
+rlim_t g_nMemoryLimitBytes = DECODER_MEMORY_CEILING;
 // Wall-clock time is the game's to enforce; this only ends a loop the game has lost.
 const rlim_t CPU_LIMIT_SECONDS = 30;
 // The largest answer: the header, RGB and alpha of the largest picture the game takes.
@@ -68,16 +69,16 @@ extern "C" const char* __asan_default_options()
 {
     return "max_allocation_size_mb=1536:allocator_may_return_null=1";
 }
+static_assert(DECODER_MEMORY_CEILING == 1536ull << 20, "the sanitizer's bound above");
 namespace
 {
+// Opened before the confinement, which lets no file be opened.
+int g_nStatm = -1;
+
 long ResidentKb()
 {
     char text[128] = {};
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
+    const ssize_t n = pread(g_nStatm, text, sizeof text - 1, 0);
     long size = 0, resident = 0;
     if (n <= 0 || std::sscanf(text, "%ld %ld", &size, &resident) != 2)
         return 0;
@@ -86,13 +87,14 @@ long ResidentKb()
 
 // The sanitizer's own resident-memory limit is kept by a thread it starts with the
 // process: the server would fork with it running, and its decoder processes would
-// have none. So each decoder process keeps the limit with a thread of its own.
+// have none. So each decoder process keeps the limit with a thread of its own,
+// started once it is confined (a namespace of its own needs a single thread).
 void WatchMemory()
 {
     std::thread([] {
         for (;;)
         {
-            if (ResidentKb() > static_cast<long>(MEMORY_LIMIT_BYTES / 1024))
+            if (ResidentKb() > static_cast<long>(g_nMemoryLimitBytes / 1024))
             {
                 static const char message[] = "puzzle-decoder: over the memory limit\n";
                 [[maybe_unused]] const ssize_t n = write(2, message, sizeof message - 1);
@@ -103,6 +105,18 @@ void WatchMemory()
     }).detach();
 }
 #endif
+
+// Half of what the machine has available now, within the ceiling.
+rlim_t MemoryLimit()
+{
+    char text[8192] = {};
+    const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return DECODER_MEMORY_CEILING;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    return n > 0 ? DecoderMemoryLimit(text) : DECODER_MEMORY_CEILING;
+}
 
 void LimitResources()
 {
@@ -116,11 +130,12 @@ void LimitResources()
     setrlimit(RLIMIT_FSIZE, &file);
     const rlimit cpu = {CPU_LIMIT_SECONDS, CPU_LIMIT_SECONDS + 1};
     setrlimit(RLIMIT_CPU, &cpu);
+    g_nMemoryLimitBytes = MemoryLimit();
 #ifndef PUZZLE_ASAN
-    const rlimit data = {MEMORY_LIMIT_BYTES, MEMORY_LIMIT_BYTES};
+    const rlimit data = {g_nMemoryLimitBytes, g_nMemoryLimitBytes};
     setrlimit(RLIMIT_DATA, &data);
 #else
-    WatchMemory();
+    g_nStatm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
 #endif
 }
 
@@ -249,9 +264,16 @@ bool SendReport(int channel, const DecoderReport& report, const int* fds = nullp
 int DecodeAndSend(const char* path, const DecodeRequest& request,
                   const ReadyAnswer& ready = ReadyAnswer(), int nServer = -1)
 {
+    // The one file this process reads, opened before it is confined; a FIFO named
+    // like a picture must not keep it waiting.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || !ConfineDecoder())
+        return 1;
+#ifdef PUZZLE_ASAN
+    WatchMemory();
+#endif
     DecodedPicture picture;
-    if (!DecodePictureFile(wxString(path, *wxConvFileName), request, picture) ||
-        !picture.image.IsOk())
+    if (!DecodePicture(fd, request, picture) || !picture.image.IsOk())
         return 1;
     ScaleForBoard(picture, request);
     if (!SendPicture(picture, ready))
@@ -562,5 +584,7 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     if (!InitToolkit(initializer))
         return 3;
-    return DecodeAndSend(argv[1], request);
+    // Ended at once: the toolkit's clean-up would open files, which the confined
+    // process may not.
+    _exit(DecodeAndSend(argv[1], request));
 }

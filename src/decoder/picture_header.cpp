@@ -223,9 +223,11 @@ bool Bmp(Cursor& in, PictureHeader& header)
 
 bool Pcx(Cursor& in, PictureHeader& header)
 {
+    // The handler reads 128 bytes whatever the file holds; what it takes from
+    // them stands in the first 68.
     unsigned char head[128];
     in.Seek(0);
-    if (!in.Read(head, sizeof head) || head[1] < 5)
+    if (in.ReadSome(head, sizeof head) < 68 || head[1] < 5)
         return false;
     const int planes = head[65], bits = head[3];
     if (bits != 8 || (planes != 1 && planes != 3))

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -88,7 +90,7 @@ const char* const ALLOWED[] = {
     "ftruncate", "fcntl", "close", "sendmsg", "sendto", "poll", "ppoll",
     // threads, time, signals and the end
     "futex", "sched_yield", "set_robust_list", "rseq", "sigaltstack", "getpid", "gettid",
-    "getrandom", "clock_gettime", "clock_getres", "gettimeofday", "nanosleep", "clock_nanosleep",
+    "getrandom", "sysinfo", "clock_gettime", "clock_getres", "gettimeofday", "nanosleep", "clock_nanosleep",
     "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "exit", "exit_group", "getrlimit",
 };
 
@@ -130,6 +132,10 @@ bool ApplyAllowList()
 
 bool ConfineDecoder(Confinement* applied)
 {
+    // What the C library reads from files on first use, read while it can: the time
+    // zone (a log message's time) and its messages in the user's language.
+    tzset();
+    [[maybe_unused]] const char* message = std::strerror(EINVAL);
     Confinement done;
     // A user namespace of its own (no rights over anything outside it) and a network
     // namespace with no interface but its own loopback.
