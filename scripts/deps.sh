@@ -2,6 +2,8 @@
 # deps.sh: installs, from Debian's packages, what building (and with "test", testing) needs.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
+# The decoder reads headers with the toolkit's own image libraries, and confines itself.
+pkgs+=(libjpeg-dev libpng-dev libtiff-dev libseccomp-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick)
   # libFuzzer: clang and its runtime.

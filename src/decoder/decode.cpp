@@ -1,51 +1,22 @@
 // decode.cpp: a picture file decoded by the toolkit, a JPEG only as large as the board needs, turned upright.
 #include "decoder/decode.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/wfstream.h>
+#include <utility>
+#include <wx/stream.h>
 
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/orientation.h"
 #include "core/picture_size.h"
 #include "core/reduction.h"
+#include "decoder/picture_header.h"
 
 namespace
 {
-// The file's first bytes, enough to tell its size where the header allows.
-void ReadHeader(int fd, std::vector<unsigned char>& head, long long& w, long long& h, bool& bTold)
-{
-    // The size mostly stands in the first bytes. Where it does not (a JPEG
-    // after long metadata, a TIFF whose directory follows its pixels, the
-    // later frames of a GIF), the file is read on, up to a bound.
-    head.resize(256 * 1024);
-    size_t n = ReadAt(fd, head.data(), head.size(), 0);
-    bTold = n > 0 && PictureSizeFromHeader(head.data(), n, w, h);
-    struct stat status;
-    if (!bTold && n == head.size() && fstat(fd, &status) == 0)
-    {
-        const off_t length = std::min<off_t>(status.st_size, 64 * 1024 * 1024);
-        if (length > static_cast<off_t>(n))
-        {
-            head.resize(static_cast<size_t>(length));
-            n += ReadAt(fd, head.data() + n, head.size() - n, static_cast<off_t>(n));
-            bTold = PictureSizeFromHeader(head.data(), n, w, h);
-        }
-    }
-    head.resize(n);
-}
-
-bool IsJpeg(const std::vector<unsigned char>& head)
-{
-    return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
-}
-
 // The reduction that still gives the board at least the largest size it
 // can show; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
@@ -105,6 +76,23 @@ wxImage Upright(const wxImage& image, int orientation)
         return image;
     }
 }
+
+wxBitmapType HandlerType(PictureFormat format)
+{
+    switch (format)
+    {
+    case PictureFormat::Bmp: return wxBITMAP_TYPE_BMP;
+    case PictureFormat::Png: return wxBITMAP_TYPE_PNG;
+    case PictureFormat::Jpeg: return wxBITMAP_TYPE_JPEG;
+    case PictureFormat::Tiff: return wxBITMAP_TYPE_TIFF;
+    case PictureFormat::Gif: return wxBITMAP_TYPE_GIF;
+    case PictureFormat::Pcx: return wxBITMAP_TYPE_PCX;
+    case PictureFormat::Pnm: return wxBITMAP_TYPE_PNM;
+    case PictureFormat::Xpm: return wxBITMAP_TYPE_XPM;
+    case PictureFormat::None: break;
+    }
+    return wxBITMAP_TYPE_INVALID;
+}
 }
 
 size_t ReadAt(int fd, unsigned char* data, size_t n, long long offset)
@@ -150,19 +138,18 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
 
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 {
-    std::vector<unsigned char> head;
-    long long w = 0, h = 0;
-    bool bTold = false;
-    ReadHeader(fd, head, w, h, bTold);
-    const bool bJpeg = IsJpeg(head);
-    const int orientation = PictureOrientationFromHeader(head.data(), head.size());
-    head.clear();
-    head.shrink_to_fit();
+    // The size its handler will make, read before anything is decoded, so that the
+    // pixel limit holds before anything large is allocated.
+    PictureHeader header;
+    if (!ReadPictureHeader(fd, header))
+        return false;
+    const long long w = header.nWidth, h = header.nHeight;
+    const int orientation = header.nOrientation;
+    const bool bJpeg = header.format == PictureFormat::Jpeg;
 
     // The pixel limit holds for what is decoded: a JPEG counts at its reduced size.
-    const int denominator = bJpeg && bTold ? ReductionFor(w, h, orientation, request) : 1;
-    if (bTold &&
-        !IsPictureSizeAllowed(ReducedSide(w, denominator), ReducedSide(h, denominator)))
+    const int denominator = bJpeg ? ReductionFor(w, h, orientation, request) : 1;
+    if (!IsPictureSizeAllowed(ReducedSide(w, denominator), ReducedSide(h, denominator)))
         return false;
 
     wxImage image;
@@ -172,16 +159,11 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
     }
-    // A stream of its own over the same open file, read from the start.
-    const int streamFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (streamFd < 0 || lseek(streamFd, 0, SEEK_SET) != 0)
-    {
-        if (streamFd >= 0)
-            close(streamFd);
-        return false;
-    }
-    wxFileInputStream stream(streamFd);
-    if (!stream.IsOk() || !image.LoadFile(stream, wxBITMAP_TYPE_ANY) ||
+    // The handler whose header was read decodes, from the same open file, buffered
+    // as the toolkit buffers a file it opens itself.
+    PictureStream file(fd, header);
+    wxBufferedInputStream stream(file);
+    if (!image.LoadFile(stream, HandlerType(header.format)) ||
         !IsPictureSizeAllowed(image.GetWidth(), image.GetHeight()))
         return false;
 
@@ -196,7 +178,7 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
     if (IsOrientationTurned(orientation))
         std::swap(fullW, fullH);
 
-    out.image = Upright(image, OrientationLeft(orientation, !bJpeg));
+    out.image = Upright(image, OrientationLeft(orientation, header.format == PictureFormat::Tiff));
     out.nFullW = fullW;
     out.nFullH = fullH;
     return true;

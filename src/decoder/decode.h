@@ -21,12 +21,12 @@ struct DecodedPicture
     int nFullH = 0;
 };
 
-// Decodes the picture in the open file fd (read from its start, its offset
-// untouched) with the toolkit's handlers by content, after the header size
-// check; false when it is not a picture the game can take.
+// Decodes the regular file open on fd with the toolkit's handler for its content,
+// once its header has told a size within the pixel limit; false when it is not a
+// picture the game can take. Reads with pread: the descriptor's offset is left alone.
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out);
 
-// The same for the file at path, opened as the game opens pictures.
+// The same for the file at path, opened here.
 bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out);
 
 // Opens a picture file for reading: a regular file only, so that a FIFO, a

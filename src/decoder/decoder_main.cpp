@@ -20,6 +20,8 @@
 
 #include "decoder/decode.h"
 #include "decoder/handlers.h"
+#include "decoder/memory_limit.h"
+#include "decoder/sandbox.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/picture_size.h"
@@ -37,9 +39,8 @@ namespace
 const int REPLY_FD = 3;
 const int PICTURE_FD = 4;
 
-// The largest picture the game takes (100 million pixels) decodes within this,
-// with the handlers' working copies of its rows.
-const rlim_t MEMORY_LIMIT_BYTES = 1536ull << 20;
+// This process's share of the machine's memory, set when it starts.
+rlim_t g_nMemoryLimitBytes = DECODER_MEMORY_CEILING;
 // Wall-clock time is the game's to enforce; this only ends a loop the game has lost.
 const rlim_t CPU_LIMIT_SECONDS = 30;
 // The largest answer: the header, RGB and alpha of the largest picture the game takes.
@@ -53,29 +54,30 @@ extern "C" const char* __asan_default_options()
 {
     return "max_allocation_size_mb=1536:allocator_may_return_null=1";
 }
+static_assert(DECODER_MEMORY_CEILING == 1536ull << 20, "the sanitizer's bound above");
 namespace
 {
+// Opened before the confinement, which lets no file be opened.
+int g_nStatm = -1;
+
 long ResidentKb()
 {
     char text[128] = {};
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
+    const ssize_t n = pread(g_nStatm, text, sizeof text - 1, 0);
     long size = 0, resident = 0;
     if (n <= 0 || std::sscanf(text, "%ld %ld", &size, &resident) != 2)
         return 0;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The sanitizer's allocator bounds one allocation; this thread bounds the whole.
+// The sanitizer's allocator bounds one allocation; this thread bounds the whole,
+// started once the process is confined (a namespace of its own needs a single thread).
 void WatchMemory()
 {
     std::thread([] {
         for (;;)
         {
-            if (ResidentKb() > static_cast<long>(MEMORY_LIMIT_BYTES / 1024))
+            if (ResidentKb() > static_cast<long>(g_nMemoryLimitBytes / 1024))
             {
                 static const char message[] = "puzzle-decoder: over the memory limit\n";
                 [[maybe_unused]] const ssize_t n = write(2, message, sizeof message - 1);
@@ -86,6 +88,18 @@ void WatchMemory()
     }).detach();
 }
 #endif
+
+// Half of what the machine has available now, within the ceiling.
+rlim_t MemoryLimit()
+{
+    char text[8192] = {};
+    const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return DECODER_MEMORY_CEILING;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    return n > 0 ? DecoderMemoryLimit(text) : DECODER_MEMORY_CEILING;
+}
 
 void LimitResources()
 {
@@ -99,11 +113,12 @@ void LimitResources()
     setrlimit(RLIMIT_FSIZE, &file);
     const rlimit cpu = {CPU_LIMIT_SECONDS, CPU_LIMIT_SECONDS + 1};
     setrlimit(RLIMIT_CPU, &cpu);
+    g_nMemoryLimitBytes = MemoryLimit();
 #ifndef PUZZLE_ASAN
-    const rlimit data = {MEMORY_LIMIT_BYTES, MEMORY_LIMIT_BYTES};
+    const rlimit data = {g_nMemoryLimitBytes, g_nMemoryLimitBytes};
     setrlimit(RLIMIT_DATA, &data);
 #else
-    WatchMemory();
+    g_nStatm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
 #endif
 }
 
@@ -181,6 +196,12 @@ bool InitToolkit(wxInitializer& initializer)
 // Decodes the picture on PICTURE_FD into the answer on REPLY_FD; the exit status the game reads.
 int DecodeAndSend(const DecodeRequest& request)
 {
+    // The picture was opened by the game; from here on no file can be.
+    if (!ConfineDecoder())
+        return 1;
+#ifdef PUZZLE_ASAN
+    WatchMemory();
+#endif
     DecodedPicture picture;
     if (!DecodePicture(PICTURE_FD, request, picture) || !picture.image.IsOk())
         return 1;
@@ -211,6 +232,7 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     if (!InitToolkit(initializer))
         return 3;
-    // The toolkit is loaded; nothing of the picture has been read yet.
-    return DecodeAndSend(request);
+    // The toolkit is loaded; nothing of the picture has been read yet. Ended at
+    // once: the toolkit's clean-up would open files, which the confined process may not.
+    _exit(DecodeAndSend(request));
 }

@@ -1,0 +1,139 @@
+// sandbox_test.cpp: a confined process is stopped at the first thing a decode never does, and can still decode and report.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "decoder/sandbox.h"
+
+namespace
+{
+struct SandboxCase
+{
+    const char* name;
+    std::function<void(int file)> attempt; // given a file opened before the confinement
+    bool bStopped;
+};
+
+void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
+
+// The wait status of a child that confines itself, then makes its attempt and exits 0.
+int StatusOfConfined(const SandboxCase& c)
+{
+    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (!ConfineDecoder())
+            _exit(2);
+        c.attempt(file);
+        _exit(0);
+    }
+    close(file);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+    {
+    }
+    return status;
+}
+
+char g_byte;
+
+const SandboxCase CASES[] = {
+    {"OpensAFile", [](int) { open("/etc/hostname", O_RDONLY); }, true},
+    {"OpensAFileBesideAnother", [](int file) { openat(file, "x", O_RDONLY); }, true},
+    {"MakesAFile", [](int) { creat("/tmp/puzzle-confined", 0600); }, true},
+    {"MakesASocket", [](int) { socket(AF_INET, SOCK_STREAM, 0); }, true},
+    {"MakesASocketPair", [](int) { int s[2]; socketpair(AF_UNIX, SOCK_STREAM, 0, s); }, true},
+    {"StartsAProgram",
+     [](int) {
+         char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+         execv("/bin/true", argv);
+     },
+     true},
+    {"Forks", [](int) { fork(); }, true},
+    {"Traces", [](int) { ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }, true},
+    {"RaisesALimit",
+     [](int) {
+         const rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+         setrlimit(RLIMIT_DATA, &unlimited);
+     },
+     true},
+    {"SignalsAnotherProcess", [](int) { kill(getppid(), SIGCONT); }, true},
+    {"ReadsAndWritesWhatItWasHanded",
+     [](int file) {
+         struct stat about;
+         if (fstat(file, &about) != 0 || pread(file, &g_byte, 1, 0) != 1 ||
+             write(2, "", 0) != 0)
+             _exit(3);
+         void* memory = malloc(64 << 20);
+         free(memory);
+     },
+     false},
+    {"RunsAThread", [](int) { std::thread([] {}).join(); }, false},
+};
+
+class SandboxTest : public ::testing::TestWithParam<SandboxCase>
+{
+};
+}
+
+TEST_P(SandboxTest, ConfinedProcessIsStoppedOnlyOutsideTheAllowList)
+{
+    const SandboxCase& c = GetParam();
+    const int status = StatusOfConfined(c);
+    if (c.bStopped)
+    {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSYS);
+    }
+    else
+    {
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, SandboxTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<SandboxCase>& info)
+                         { return std::string(info.param.name); });
+
+// What this machine's kernel allows beyond the allow-list, for the record.
+TEST(Sandbox, SaysWhatTheKernelAllowed)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        Confinement applied;
+        const bool bConfined = ConfineDecoder(&applied);
+        char text[64];
+        const int n = std::snprintf(text, sizeof text, "%d %d %d", bConfined ? 1 : 0,
+                                    applied.bNamespaces ? 1 : 0, applied.nLandlockAbi);
+        _exit(write(ends[1], text, n) == n ? 0 : 1);
+    }
+    close(ends[1]);
+    char text[64] = {};
+    const ssize_t n = read(ends[0], text, sizeof text - 1);
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int bConfined = 0, bNamespaces = 0, nLandlock = 0;
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(std::sscanf(text, "%d %d %d", &bConfined, &bNamespaces, &nLandlock), 3);
+    EXPECT_EQ(bConfined, 1);
+    RecordProperty("namespaces", bNamespaces);
+    RecordProperty("landlock", nLandlock);
+    std::printf("confined; namespaces %s; Landlock version %d\n", bNamespaces ? "yes" : "no",
+                nLandlock);
+}
