@@ -822,6 +822,8 @@ int main(int argc, char** argv)
         const int result = !memoryChild.empty() ? MemoryChild(memoryChild)
                            : !idleChild.empty() ? IdleChild(idleChild, true)
                                                 : IdleChild(minimalChild, false);
+        // Its numbers are out; the toolkit's clean-up adds nothing to them.
+        fflush(stdout);
         _exit(result);
     }
 
