@@ -228,6 +228,9 @@ void MyFrame::LoadNextPicture()
 
 void MyFrame::TryNextPicture()
 {
+    // A turn left over from a search that has since ended, or one still decoding.
+    if (!g_search.bActive || g_pDecode)
+        return;
     const Clock::time_point sliceEnd = Clock::now() + std::chrono::milliseconds(NEXT_SLICE_MS);
     while (g_search.nAt < g_search.order.size())
     {
