@@ -76,7 +76,11 @@ void MyFrame::LoadDefaultImage()
     if (name.empty())
         return;
     wxBusyCursor busy;
-    LoadStartupPicture(name, bKept ? &kept : nullptr);
+    if (LoadStartupPicture(name, bKept ? &kept : nullptr) || !MyAssistance::ShowsNextPicture())
+        return;
+    // Without a picture there is no arrow: a player alone would have no way
+    // forward, so the search the arrow makes goes on from the file that failed.
+    LoadPictureAfter(name);
 }
 
 bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
@@ -93,6 +97,11 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
 
 void MyFrame::LoadNextPicture()
 {
+    LoadPictureAfter(m_canvas->m_idPicture.strName);
+}
+
+void MyFrame::LoadPictureAfter(const wxString& current)
+{
     std::vector<wxString> names;
     wxDir dir(wxGetCwd());
     wxString name;
@@ -102,9 +111,15 @@ void MyFrame::LoadNextPicture()
     wxBusyCursor busy;
     // Pictures that fail are passed over without a word, as at start-up.
     wxLogNull quiet;
-    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
+    for (const wxString& next : NextPictureOrder(names, current))
+    {
+        // The picture on the board comes round last; a file that has just
+        // failed is not tried again.
+        if (next == current && current != m_canvas->m_idPicture.strName)
+            continue;
         if (LoadStartupPicture(next, nullptr))
             return;
+    }
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
