@@ -14,6 +14,7 @@
 #include "app/decoder_process.h"
 #include "app/decoder_server.h"
 #include "app/globals.h"
+#include "app/whole_file.h"
 #include "board/canvas.h"
 #include "board/keep.h"
 #include "core/picture_order.h"
@@ -192,24 +193,16 @@ void MyFrame::OnPaste(wxCommandEvent&)
 
 bool MyFrame::SavePictureFile(const wxString& path)
 {
-    // Encoded in memory, then written beside the target and renamed over it
-    // only when complete: a failed save never costs the file that was there.
+    // Encoded in memory, then put in place whole: a failed save never costs
+    // the file that was there.
     wxMemoryOutputStream png;
     bool bSaved = IsPicture(g_Bitmap) &&
                   g_Bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG);
     if (bSaved)
     {
         wxLogNull quiet;
-        wxTempFile file;
-        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        bSaved = file.Open(path);
-        if (bSaved && !(file.Write(buffer->GetBufferStart(), png.GetLength()) &&
-                        file.Commit()))
-        {
-            // A failed commit closes the temporary file but leaves it beside the target.
-            file.Discard();
-            bSaved = false;
-        }
+        bSaved = ReplaceFileWhole(path, png.GetOutputStreamBuffer()->GetBufferStart(),
+                                  png.GetLength());
     }
     if (!bSaved)
         wxLogError("Couldn't save image to '%s'.", path);

@@ -2,6 +2,7 @@
 #include "settings/options.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <wx/mstream.h>
 
 #include "app/messages.h"
+#include "app/whole_file.h"
 #include "core/settings_value.h"
 
 wxString MyOptions::m_strPieceSize;
@@ -29,10 +31,60 @@ namespace
 {
 const char* const SETTINGS_FILE = "Puzzle.ini";
 
+// A settings file larger than this was not written by hand: it is neither
+// read nor written, and the game plays with the defaults.
+const off_t MAX_SETTINGS_BYTES = 1024 * 1024;
+
+// How the file on disk is written: its byte-order mark, or without one
+// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
+// whether it may be written at all.
+struct FileForm
+{
+    wxBOM bom = wxBOM_None;
+    bool bLatin1 = false;
+    bool bUnreadable = false;
+    bool bTooLarge = false;
+};
+
+// The file's size, and with bContents its encoding, which takes reading it.
+FileForm FormOf(const wxString& name, bool bContents)
+{
+    FileForm form;
+    struct stat st;
+    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return form;
+    if (st.st_size > MAX_SETTINGS_BYTES)
+    {
+        form.bTooLarge = form.bUnreadable = true;
+        return form;
+    }
+    if (!bContents)
+        return form;
+    wxLogNull quiet;
+    wxFile file;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    {
+        // What the game did not read it must not write over.
+        form.bUnreadable = true;
+        return form;
+    }
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
+    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
+    form.bLatin1 = form.bom == wxBOM_None &&
+                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
+    return form;
+}
+
 // A fresh object for every read and write: nothing is cached between calls,
 // so a file edited by hand is seen at the next read.
-std::unique_ptr<wxFileConfig> OpenSettings()
+std::unique_ptr<wxFileConfig> OpenSettings(const FileForm& form)
 {
+    if (form.bTooLarge)
+    {
+        wxMemoryInputStream nothing(nullptr, 0);
+        return std::make_unique<wxFileConfig>(nothing);
+    }
     // Lines the toolkit cannot make sense of ("=5", a line without "=") are
     // the player's text: what it says about them goes to standard error,
     // never to a box that waits for a click.
@@ -67,38 +119,6 @@ std::vector<HeldSetting> HeldSettings()
             {"Select_Time", MyOptions::m_strSelect, false, wxString()},
             {"Press_Time", MyOptions::m_strButton, false, wxString()},
             {"Use_Square", MyOptions::m_bUseSquare ? "1" : "0", false, wxString()}};
-}
-
-// How the file on disk is written: its byte-order mark, or without one
-// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
-// whether it may be written at all.
-struct FileForm
-{
-    wxBOM bom = wxBOM_None;
-    bool bLatin1 = false;
-    bool bUnreadable = false;
-};
-
-FileForm FormOf(const wxString& name)
-{
-    FileForm form;
-    struct stat st;
-    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return form;
-    wxLogNull quiet;
-    wxFile file;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    {
-        // What the game did not read it must not write over.
-        form.bUnreadable = true;
-        return form;
-    }
-    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
-    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
-    form.bLatin1 = form.bom == wxBOM_None &&
-                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
-    return form;
 }
 
 // UTF-8 with each character 0 inside a line written as C0 80, which no UTF-8
@@ -221,10 +241,10 @@ bool Encoded(const wxString& text, const FileForm& form, std::string& bytes)
     return true;
 }
 
-// Puts bytes in place of the file as a whole or not at all: written beside it,
-// then renamed over it. A link is written through to its target, which keeps
-// its owner and mode; a read-only file stays as it is, since whoever made it
-// so wants it kept. Failures are told by the toolkit's own messages.
+// Puts bytes in place of the file as a whole or not at all. A link is written
+// through to its target, which keeps its owner and mode; a read-only file
+// stays as it is, since whoever made it so wants it kept. Failures are told
+// by the toolkit's own messages.
 void ReplaceFile(const wxString& name, const std::string& bytes)
 {
     wxString target = name;
@@ -242,32 +262,7 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
     if (bExists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
                     access(target.fn_str(), W_OK) != 0))
         return;
-
-    // Beside the target, so that renaming it there replaces the file at once.
-    wxFileName beside(target);
-    beside.MakeAbsolute();
-    wxFile file;
-    const wxString temp = wxFileName::CreateTempFileName(beside.GetFullPath(), &file);
-    if (temp.empty())
-        return;
-    mode_t mode = 0;
-    if (bExists)
-    {
-        mode = st.st_mode & 07777;
-    }
-    else
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    // A file that could not be given back to its owner is left as it was.
-    const bool bWritten = (!bExists || fchown(file.fd(), st.st_uid, st.st_gid) == 0) &&
-                          fchmod(file.fd(), mode) == 0 &&
-                          file.Write(bytes.data(), bytes.size()) == bytes.size() &&
-                          file.Flush() && file.Close();
-    if (!bWritten || !wxRenameFile(temp, target, true))
-        wxRemoveFile(temp);
+    ReplaceFileWhole(target, bytes.data(), bytes.size());
 }
 
 // Writes to the file what is missing from it or differs from what it holds;
@@ -297,7 +292,9 @@ void WriteBack(wxFileConfig& config, const FileForm& form,
     // a read-only file.
     wxString text;
     std::string bytes;
-    if (SavedText(config, text) && Encoded(text, form, bytes))
+    // Nor does the game make a file larger than it would read.
+    if (SavedText(config, text) && Encoded(text, form, bytes) &&
+        bytes.size() <= static_cast<size_t>(MAX_SETTINGS_BYTES))
         ReplaceFile(SETTINGS_FILE, bytes);
 }
 
@@ -334,8 +331,13 @@ bool MyOptions::IsSquare()
 
 void MyOptions::ReadConfig()
 {
-    const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    const FileForm form = FormOf(SETTINGS_FILE, true);
+    if (form.bTooLarge)
+        std::fprintf(stderr,
+                     "%s is larger than 1 MiB: it is left as it is, unread, and the game plays "
+                     "with the default settings.\n",
+                     SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
     m_strPieceSize = config->Read("Piece_Size", "80");
     m_strSelect = config->Read("Select_Time", "2000");
     m_strButton = config->Read("Press_Time", "2000");
@@ -346,14 +348,14 @@ void MyOptions::ReadConfig()
 
 void MyOptions::WriteConfig()
 {
-    const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    const FileForm form = FormOf(SETTINGS_FILE, true);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
     WriteBack(*config, form);
 }
 
 wxString ReadSettingText(const char* key, const wxString& fallback)
 {
-    return OpenSettings()->Read(key, fallback);
+    return OpenSettings(FormOf(SETTINGS_FILE, false))->Read(key, fallback);
 }
 
 void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)
@@ -361,7 +363,7 @@ void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& text
     std::vector<HeldSetting> settings;
     for (const auto& text : texts)
         settings.push_back({text.first, text.second, false, wxString()});
-    const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    const FileForm form = FormOf(SETTINGS_FILE, true);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
     WriteBack(*config, form, settings);
 }
