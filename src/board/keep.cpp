@@ -20,14 +20,13 @@ namespace
 const char* const KEPT_GAME_FILE = "Puzzle.resume";
 // Far more than any kept game: a longer file is not ours.
 const wxFileOffset MAX_KEPT_BYTES = 1024 * 1024;
+}
 
-// A kill or a power cut at any moment leaves either the old game or the new one.
-bool WriteKeptText(const wxString& path, const wxString& text)
+bool WriteKeptGameFile(const wxString& text)
 {
     wxLogNull quiet;
     const wxScopedCharBuffer bytes = text.utf8_str();
-    return ReplaceFileWhole(path, bytes.data(), bytes.length());
-}
+    return ReplaceFileWhole(KEPT_GAME_FILE, bytes.data(), bytes.length());
 }
 
 bool ReadKeptGameFile(KeptGame& game)
@@ -94,7 +93,7 @@ void MyCanvas::KeepGame()
     }
     if (text == m_strKeptText)
         return;
-    if (WriteKeptText(KEPT_GAME_FILE, text))
+    if (WriteKeptGameFile(text))
         m_strKeptText = text;
 }
 
