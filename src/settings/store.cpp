@@ -35,55 +35,16 @@ const char* const SETTINGS_FILE = "Puzzle.ini";
 // read nor written, and the game plays with the defaults.
 const off_t MAX_SETTINGS_BYTES = 1024 * 1024;
 
-// How the file on disk is written: its byte-order mark, or without one
-// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
-// whether it may be written at all.
-struct FileForm
-{
-    wxBOM bom = wxBOM_None;
-    bool bLatin1 = false;
-    bool bUnreadable = false;
-    bool bTooLarge = false;
-};
-
-// The file's size, and with bContents its encoding, which takes reading it.
-FileForm FormOf(const wxString& name, bool bContents)
-{
-    FileForm form;
-    struct stat st;
-    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return form;
-    if (st.st_size > MAX_SETTINGS_BYTES)
-    {
-        form.bTooLarge = form.bUnreadable = true;
-        return form;
-    }
-    if (!bContents)
-        return form;
-    wxLogNull quiet;
-    wxFile file;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    {
-        // What the game did not read it must not write over.
-        form.bUnreadable = true;
-        return form;
-    }
-    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
-    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
-    form.bLatin1 = form.bom == wxBOM_None &&
-                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
-    return form;
-}
-
 // A fresh object for every read and write: nothing is cached between calls,
 // so a file edited by hand is seen at the next read.
-std::unique_ptr<wxFileConfig> OpenSettings(const FileForm& form)
+std::unique_ptr<wxFileConfig> OpenSettings(bool bTooLarge)
 {
-    if (form.bTooLarge)
+    if (bTooLarge)
     {
         wxMemoryInputStream nothing(nullptr, 0);
-        return std::make_unique<wxFileConfig>(nothing);
+        auto none = std::make_unique<wxFileConfig>(nothing);
+        none->DisableAutoSave();
+        return none;
     }
     // Lines the toolkit cannot make sense of ("=5", a line without "=") are
     // the player's text: what it says about them goes to standard error,
@@ -119,6 +80,94 @@ std::vector<HeldSetting> HeldSettings()
             {"Select_Time", MyOptions::m_strSelect, false, wxString()},
             {"Press_Time", MyOptions::m_strButton, false, wxString()},
             {"Use_Square", MyOptions::m_bUseSquare ? "1" : "0", false, wxString()}};
+}
+
+// How the file on disk is written: its byte-order mark, or without one
+// whether it is UTF-8 or, as the toolkit reads what is not, Latin-1; and
+// whether it may be written at all.
+struct FileForm
+{
+    wxBOM bom = wxBOM_None;
+    bool bLatin1 = false;
+    bool bUnreadable = false;
+    bool bTooLarge = false;
+    // The file's bytes as read here, when it is a regular file that could be read.
+    bool bRead = false;
+    std::string bytes;
+};
+
+FileForm FormOf(const wxString& name)
+{
+    FileForm form;
+    struct stat st;
+    if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return form;
+    if (st.st_size > MAX_SETTINGS_BYTES)
+    {
+        form.bTooLarge = form.bUnreadable = true;
+        return form;
+    }
+    wxLogNull quiet;
+    wxFile file;
+    std::string& bytes = form.bytes;
+    bytes.assign(static_cast<size_t>(st.st_size), '\0');
+    if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    {
+        bytes.clear();
+        // What the game did not read it must not write over.
+        form.bUnreadable = true;
+        return form;
+    }
+    const wxBOM bom = wxConvAuto::DetectBOM(bytes.data(), bytes.size());
+    form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
+    form.bLatin1 = form.bom == wxBOM_None &&
+                   wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
+    form.bRead = true;
+    return form;
+}
+
+// The same file as far as the toolkit's parse goes.
+bool SameFile(const FileForm& a, const FileForm& b)
+{
+    return a.bRead == b.bRead && a.bUnreadable == b.bUnreadable && a.bTooLarge == b.bTooLarge &&
+           a.bytes == b.bytes;
+}
+
+// The last parse of the file, with the file it was made from. The toolkit
+// takes a quarter of a second over a file of a mebibyte, and the game reads
+// its keys one by one: reads of a file that has not changed share one parse,
+// while the file is still read each time, so that an edit is seen at once.
+struct LastParse
+{
+    FileForm form;
+    std::unique_ptr<wxFileConfig> config;
+    // False when the file changed while it was parsed: read once, not kept.
+    bool bKept = false;
+};
+
+LastParse& TheLastParse()
+{
+    static LastParse last;
+    return last;
+}
+
+// Keeps config, parsed from the file as form found it and not changed since.
+void KeepParse(const FileForm& form, std::unique_ptr<wxFileConfig> config)
+{
+    LastParse& last = TheLastParse();
+    last.bKept = SameFile(form, FormOf(SETTINGS_FILE));
+    last.form = form;
+    last.config = std::move(config);
+}
+
+// The file parsed, for reading only.
+const wxFileConfig& ParsedSettings()
+{
+    LastParse& last = TheLastParse();
+    const FileForm form = FormOf(SETTINGS_FILE);
+    if (!last.config || !last.bKept || !SameFile(form, last.form))
+        KeepParse(form, OpenSettings(form.bTooLarge));
+    return *last.config;
 }
 
 // UTF-8 with each character 0 inside a line written as C0 80, which no UTF-8
@@ -267,11 +316,12 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
 
 // Writes to the file what is missing from it or differs from what it holds;
 // a file that holds every setting as the game has it is not touched at all.
-void WriteBack(wxFileConfig& config, const FileForm& form,
+// True when config no longer holds what the file held.
+bool WriteBack(wxFileConfig& config, const FileForm& form,
                const std::vector<HeldSetting>& settings = HeldSettings())
 {
     if (form.bUnreadable)
-        return;
+        return false;
     bool bChanged = false;
     for (const HeldSetting& setting : settings)
     {
@@ -285,7 +335,7 @@ void WriteBack(wxFileConfig& config, const FileForm& form,
         }
     }
     if (!bChanged)
-        return;
+        return false;
     // The toolkit's text of the file, with every line the game does not use
     // (comments, other keys and groups) where it was. A file that cannot be
     // written back whole is left as it is; the values stay in memory, as with
@@ -296,6 +346,7 @@ void WriteBack(wxFileConfig& config, const FileForm& form,
     if (SavedText(config, text) && Encoded(text, form, bytes) &&
         bytes.size() <= static_cast<size_t>(MAX_SETTINGS_BYTES))
         ReplaceFile(SETTINGS_FILE, bytes);
+    return true;
 }
 
 // The text of a setting, after reading the file (which also writes back
@@ -331,31 +382,33 @@ bool MyOptions::IsSquare()
 
 void MyOptions::ReadConfig()
 {
-    const FileForm form = FormOf(SETTINGS_FILE, true);
+    const FileForm form = FormOf(SETTINGS_FILE);
     if (form.bTooLarge)
         std::fprintf(stderr,
                      "%s is larger than 1 MiB: it is left as it is, unread, and the game plays "
                      "with the default settings.\n",
                      SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     m_strPieceSize = config->Read("Piece_Size", "80");
     m_strSelect = config->Read("Select_Time", "2000");
     m_strButton = config->Read("Press_Time", "2000");
     m_bUseSquare = config->ReadBool("Use_Square", true);
-    // The write-back, on what was just read.
-    WriteBack(*config, form);
+    // The write-back, on what was just read; the parse serves the next reads
+    // while the file stays as it was.
+    if (!WriteBack(*config, form))
+        KeepParse(form, std::move(config));
 }
 
 void MyOptions::WriteConfig()
 {
-    const FileForm form = FormOf(SETTINGS_FILE, true);
-    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     WriteBack(*config, form);
 }
 
 wxString ReadSettingText(const char* key, const wxString& fallback)
 {
-    return OpenSettings(FormOf(SETTINGS_FILE, false))->Read(key, fallback);
+    return ParsedSettings().Read(key, fallback);
 }
 
 void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)
@@ -363,7 +416,7 @@ void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& text
     std::vector<HeldSetting> settings;
     for (const auto& text : texts)
         settings.push_back({text.first, text.second, false, wxString()});
-    const FileForm form = FormOf(SETTINGS_FILE, true);
-    std::unique_ptr<wxFileConfig> config = OpenSettings(form);
+    const FileForm form = FormOf(SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     WriteBack(*config, form, settings);
 }

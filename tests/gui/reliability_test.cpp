@@ -728,7 +728,15 @@ TEST_F(BadSettingsFileTest, FileOverAMebibyteIsLeftUnreadAndUnwritten)
         // Nor does the game write back a file larger than it would read.
         EXPECT_TRUE(FileBytes("Puzzle.ini") == in);
         if (bRead)
+        {
+            // Its keys are read from one parse, yet an edit is seen at once.
+            std::string edited = in;
+            edited.replace(in.find("Next_Picture=1"), 14, "Next_Picture=0");
+            WriteBytes("Puzzle.ini", edited);
+            MyAssistance::Forget();
+            EXPECT_FALSE(MyAssistance::ShowsNextPicture());
             continue;
+        }
         // Nothing the player does writes it.
         MyOptions::m_strPieceSize = "100";
         MyOptions::WriteConfig();
