@@ -34,9 +34,12 @@ public:
 };
 
 // The top-level window is no larger than the board needs, or as small as
-// its menus and status bar let it be.
+// its menus and status bar, or the window manager, let it be.
 bool IsShrunk(GdkWindow* area, GdkWindow* top, int w, int h)
 {
+    if (gdk_window_get_state(top) &
+        (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED))
+        return true;
     gpointer widget = nullptr;
     gdk_window_get_user_data(top, &widget);
     GtkRequisition least{0, 0};
