@@ -94,9 +94,21 @@ const char* const ALLOWED[] = {
     "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "exit", "exit_group", "getrlimit",
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// The test build's undefined-behaviour sanitizer checks a C++ object's dynamic type
+// the first time it meets it, probing memory through a pipe of its own; the address
+// sanitizer asks a new thread which processors it may run on.
+const char* const SANITIZER_ALLOWED[] = {"pipe2", "pipe", "sched_getaffinity"};
+#else
+const char* const SANITIZER_ALLOWED[] = {"exit"};
+#endif
+
 bool AddRules(scmp_filter_ctx filter)
 {
     for (const char* name : ALLOWED)
+        if (!Allow(filter, name))
+            return false;
+    for (const char* name : SANITIZER_ALLOWED)
         if (!Allow(filter, name))
             return false;
     const int self = getpid();
