@@ -321,8 +321,9 @@ protected:
         return server.Decode(dir + "/small.png", DecodeRequest(), DECODER_WAIT_MS, out) &&
                out.image.GetSize() == wxSize(30, 20);
     }
-    // A picture that keeps a decoder process busy far longer than these tests wait.
-    static wxString Busy() { return wxString(PUZZLE_FUZZ_DIR) + "/regressions/decode/gif-hang.gif"; }
+    // A picture that keeps a decoder process busy far longer than these tests wait: a
+    // GIF of 100 million pixels in 66 KiB, its codes standing for ever longer runs.
+    static wxString Busy() { return wxString(PUZZLE_FIXTURES) + "/slow.gif"; }
 };
 
 TEST_F(DecoderServerTest, CrashedDecoderProcessCostsOnlyItsPicture)
