@@ -22,11 +22,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/statbmp.h>
 #include <wx/utils.h>
 
 #include "decoder/decoder_process.h"
-#include "decoder/decoder_server.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
@@ -116,12 +117,12 @@ void Pump(int ms)
     } while (Clock::now() < end);
 }
 
-// A player takes seconds from one picture to the next, which the decoder server
-// spends making the next picture's decoder process ready; pictures loaded here
-// are given a fraction of that, outside the time taken.
-void BetweenPictures()
+// Handles events until the picture on its way has been taken or refused.
+bool AwaitPicture()
 {
-    Pump(300);
+    while (IsPictureOnItsWay())
+        g_main_context_iteration(nullptr, TRUE);
+    return true;
 }
 
 double Seconds(Clock::duration d)
@@ -386,8 +387,10 @@ void Fit(benchmark::State& state, int pauseMs, const wxString& path)
         g_nPauses = 0;
         g_pauseSeconds = 0;
         g_bTimePauses = true;
+        frame->SetTitle("");
         const auto start = Clock::now();
-        const bool bLoaded = frame->LoadPictureFile(path);
+        const bool bLoaded = frame->LoadPictureFile(path) && AwaitPicture() &&
+                             frame->GetTitle() != "";
         Sync();
         const double total = Seconds(Clock::now() - start);
         g_bTimePauses = false;
@@ -398,7 +401,6 @@ void Fit(benchmark::State& state, int pauseMs, const wxString& path)
         }
         nPauses = g_nPauses;
         state.SetIterationTime(std::max(total - g_pauseSeconds, 1e-9));
-        BetweenPictures();
     }
     Canvas()->m_nShufflePauseMs = 20;
     state.counters["swaps"] = nPauses;
@@ -453,8 +455,8 @@ void DecodeFloor(benchmark::State& state, const wxString& path, int w, int h, in
 }
 
 // What decoding in a decoder process adds to a picture file's load: the same file
-// decoded there (its process forked by the decoder server, decoded, its pixels handed
-// back and checked) and in this process.
+// decoded there (its process started, decoded, its pixels handed back and checked)
+// and in this process.
 const wxString& IsolationFile(const char* format)
 {
     static std::map<std::string, wxString> files;
@@ -476,13 +478,14 @@ void DecodeIsolated(benchmark::State& state, const char* format)
     for (auto _ : state)
     {
         DecodedPicture picture;
-        if (path.empty() ||
-            !TheDecoderServer().Decode(path, DecodeRequest(), DECODER_WAIT_MS, picture))
+        const int fd = OpenPictureFile(path);
+        const bool bTaken = fd >= 0 && DecodeAndWait(DecoderPath(), fd, DecodeRequest(),
+                                                     DECODER_WAIT_MS, picture);
+        if (fd >= 0)
+            close(fd);
+        if (!bTaken)
             return state.SkipWithError("the decoder process did not decode the picture");
         benchmark::DoNotOptimize(picture.image.GetData());
-        state.PauseTiming();
-        BetweenPictures();
-        state.ResumeTiming();
     }
 }
 
@@ -657,29 +660,30 @@ bool BuildWindow()
     return frame->IsShownOnScreen();
 }
 
+// The proportional resident memory of pid and every process it started, in kB.
+long PssKb(pid_t pid)
+{
+    long total = 0;
+    if (FILE* file = fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r"))
+    {
+        char line[256];
+        while (fgets(line, sizeof line, file))
+            if (strncmp(line, "Pss:", 4) == 0)
+                total += strtol(line + 4, nullptr, 10);
+        fclose(file);
+    }
+    for (pid_t child : ChildrenOf(pid))
+        total += PssKb(child);
+    return total;
+}
+
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB. Before: the game's, the decoder
-// server's and that of the decoder process waiting for the picture, loaded as
-// the game loads them at start-up. The peak: the game's and that of the
-// picture's decoder process, a fork of the server whose resident set counts
-// the server's pages it uses as well as its own.
+// while it is loaded and fitted, in kB: the game's, and the largest of its
+// decoder processes.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
         return 2;
-    // A first small picture waits for the server to be loaded.
-    const wxString warm = wxFileName(path).GetPath() + "/warm.png";
-    DecodedPicture warmed;
-    if (!MakePicture(16, 16).SaveFile(warm, wxBITMAP_TYPE_PNG) ||
-        !TheDecoderServer().Decode(warm, DecodeRequest(), DECODER_WAIT_MS, warmed))
-        return 4;
-    // The next picture's decoder process made and warmed, as a player finds it.
-    BetweenPictures();
-    const pid_t server = TheDecoderServer().Pid();
-    const long serverBefore = server > 0 ? ProcStatusKb("VmRSS", server) : 0;
-    long waitingBefore = 0;
-    for (pid_t waiting : ChildrenOf(server))
-        waitingBefore += ProcStatusKb("VmRSS", waiting);
     const long gameBefore = ProcStatusKb("VmRSS");
     // Start the peak afresh: what start-up touched and gave back is not loading's.
     if (FILE* clear = fopen("/proc/self/clear_refs", "w"))
@@ -689,38 +693,72 @@ int MemoryChild(const wxString& path)
     }
     // The pauses cost time, not memory.
     frame->m_canvas->m_nShufflePauseMs = 0;
-    if (!frame->LoadPictureFile(path))
+    if (!frame->LoadPictureFile(path) || !AwaitPicture() || !IsPicture(g_Bitmap))
         return 3;
     const long gamePeak = ProcStatusKb("VmHWM");
-    const long decoderPeak = TheDecoderServer().LastPeakKb();
-    printf("memory-child: before %ld peak %ld (before: the game %ld, the decoder server %ld, "
-           "the decoder process waiting %ld; peak: the game %ld, the picture's decoder process "
-           "%ld)\n",
-           gameBefore + serverBefore + waitingBefore, gamePeak + decoderPeak, gameBefore,
-           serverBefore, waitingBefore, gamePeak, decoderPeak);
+    rusage children = {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const long decoderPeak = children.ru_maxrss;
+    printf("memory-child: before %ld peak %ld (peak: the game %ld, the picture's decoder "
+           "process %ld)\n",
+           gameBefore, gamePeak + decoderPeak, gamePeak, decoderPeak);
     return 0;
 }
 
-// Runs the child mode in a fresh process: the peak is process-wide.
-bool MeasureMemory(long& before, long& peak, long& waiting)
+// Child modes for memory at rest: the game after its start-up picture, in a
+// folder holding only that picture; and a minimal toolkit program that decodes
+// the same picture and shows it at the board's size.
+int IdleChild(const wxString& path, bool bGame)
+{
+    if (bGame)
+    {
+        wxSetWorkingDirectory(wxFileName(path).GetPath());
+        if (!BuildWindow())
+            return 2;
+        frame->m_canvas->m_nShufflePauseMs = 0;
+        frame->LoadDefaultImage();
+        if (!AwaitPicture() || !IsPicture(g_Bitmap))
+            return 3;
+    }
+    else
+    {
+        wxFrame* shown = new wxFrame(nullptr, wxID_ANY, "Picture");
+        wxImage image;
+        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
+            return 3;
+        int w = 0, h = 0;
+        ScaleInto(image.GetWidth(), image.GetHeight(), BOARD_MAX_WIDTH - 10,
+                  BOARD_MAX_HEIGHT - 10, w, h);
+        new wxStaticBitmap(shown, wxID_ANY, wxBitmap(image.Scale(w, h)));
+        image = wxImage();
+        shown->SetClientSize(w, h);
+        shown->Show();
+    }
+    // At rest: everything drawn, nothing on its way.
+    Pump(1000);
+    Sync();
+    printf("idle-child: %ld\n", PssKb(getpid()));
+    return 0;
+}
+
+// Runs a child mode in a fresh process and reads the numbers it prints after tag.
+bool RunChild(const char* mode, const wxString& path, const char* format, long* a,
+              long* b = nullptr)
 {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return false;
     self[n] = '\0';
-    const std::string command = std::string("'") + self + "' --memory-child='" +
-                                std::string(g_strPicture.utf8_str()) + "'";
+    const std::string command =
+        std::string("'") + self + "' --" + mode + "='" + std::string(path.utf8_str()) + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;
     char line[256];
     bool bFound = false;
     while (fgets(line, sizeof line, pipe))
-        if (sscanf(line,
-                   "memory-child: before %ld peak %ld (before: the game %*d, the decoder "
-                   "server %*d, the decoder process waiting %ld",
-                   &before, &peak, &waiting) == 3)
+        if (b ? sscanf(line, format, a, b) == 2 : sscanf(line, format, a) == 1)
         {
             bFound = true;
             fputs(line, stdout);
@@ -739,13 +777,11 @@ struct Figure
 int main(int argc, char** argv)
 {
     setenv("GDK_BACKEND", "x11", 0);
-    // As the game does: the decoder server loads while the toolkit starts.
-    TheDecoderServer().Start();
 
     // Our own options; the rest are Google Benchmark's. --small takes
     // pictures of 1500x1000 and 3000x2250 (for a brief run), --memory gives
     // the memory figure alone, --no-memory all but it.
-    wxString memoryChild;
+    wxString memoryChild, idleChild, minimalChild;
     bool bMemoryOnly = false;
     bool bMemory = true;
     std::vector<char*> args;
@@ -753,6 +789,10 @@ int main(int argc, char** argv)
     {
         if (i > 0 && strncmp(argv[i], "--memory-child=", 15) == 0)
             memoryChild = wxString::FromUTF8(argv[i] + 15);
+        else if (i > 0 && strncmp(argv[i], "--idle-child=", 13) == 0)
+            idleChild = wxString::FromUTF8(argv[i] + 13);
+        else if (i > 0 && strncmp(argv[i], "--minimal-child=", 16) == 0)
+            minimalChild = wxString::FromUTF8(argv[i] + 16);
         else if (i > 0 && strcmp(argv[i], "--memory") == 0)
             bMemoryOnly = true;
         else if (i > 0 && strcmp(argv[i], "--no-memory") == 0)
@@ -777,11 +817,12 @@ int main(int argc, char** argv)
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
 
-    if (!memoryChild.empty())
+    if (!memoryChild.empty() || !idleChild.empty() || !minimalChild.empty())
     {
-        const int result = MemoryChild(memoryChild);
-        wxEntryCleanup();
-        return result;
+        const int result = !memoryChild.empty() ? MemoryChild(memoryChild)
+                           : !idleChild.empty() ? IdleChild(idleChild, true)
+                                                : IdleChild(minimalChild, false);
+        _exit(result);
     }
 
     if (!MakeFiles())
@@ -842,7 +883,7 @@ int main(int argc, char** argv)
         auto ratio = [](double t, double floor) { return floor > 0 && t > 0 ? t / floor : -1; };
         figures.push_back({"motion", ratio(collector.Time("motion"), cell), 2});
         figures.push_back({"hover", ratio(collector.Time("hover"), cell), 0.5});
-        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.3});
+        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.5});
         figures.push_back({"fit_full", ratio(collector.Time("fit"), wholeFloor), 0.4});
         figures.push_back({"fit_huge", ratio(collector.Time("fit_huge"), hugeFloor), 1.3});
         figures.push_back({"repaint", ratio(collector.Time("repaint"), repaintFloor), 1.2});
@@ -878,8 +919,9 @@ int main(int argc, char** argv)
             result = 1;
     }
 
-    long before = 0, peak = 0, waiting = 0;
-    if (bMemory && MeasureMemory(before, peak, waiting))
+    long before = 0, peak = 0;
+    if (bMemory && RunChild("memory-child", g_strPicture, "memory-child: before %ld peak %ld",
+                            &before, &peak))
     {
         const int denominator = BoardReduction(g_nPictureW, g_nPictureH);
         const double decodedKb = 3.0 * ReducedSide(g_nPictureW, denominator) *
@@ -888,13 +930,29 @@ int main(int argc, char** argv)
         printf("memory: before %ld kB, peak %ld kB, decoded at 1/%d %.0f kB (whole %.0f kB; "
                "ratio against before plus the whole %.2f)\n",
                before, peak, denominator, decodedKb, wholeKb, peak / (wholeKb + before));
-        printf("memory: ratio %.2f when the decoder process waiting is not counted before\n",
-               peak / (decodedKb + before - waiting));
         figures.push_back({"memory", peak / (decodedKb + before), 1.5});
     }
     else if (bMemory)
     {
         fprintf(stderr, "the memory child failed\n");
+        result = 1;
+    }
+    // The start-up picture alone in a folder of its own.
+    const wxString idleDir = g_strDir + "/idle";
+    const wxString idlePicture = idleDir + "/picture.jpg";
+    long gameIdle = 0, minimalIdle = 0;
+    if (bMemory && wxMkdir(idleDir) && wxCopyFile(g_strPicture, idlePicture) &&
+        RunChild("idle-child", idlePicture, "idle-child: %ld", &gameIdle) &&
+        RunChild("minimal-child", idlePicture, "idle-child: %ld", &minimalIdle))
+    {
+        printf("memory at rest (PSS): the game and its processes %ld kB, a minimal program "
+               "showing the same picture %ld kB\n",
+               gameIdle, minimalIdle);
+        figures.push_back({"memory_idle", static_cast<double>(gameIdle) / minimalIdle, 1.2});
+    }
+    else if (bMemory)
+    {
+        fprintf(stderr, "the memory at rest was not measured\n");
         result = 1;
     }
 

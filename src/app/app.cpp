@@ -9,7 +9,6 @@
 #include <string>
 #include <wx/app.h>
 
-#include "decoder/decoder_server.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
@@ -64,9 +63,6 @@ int main(int argc, char** argv)
 {
     // Before anything reads the settings or looks for the start-up picture.
     EnterStartFolder();
-    // The decoder server loads while the toolkit starts, so that even the
-    // start-up picture does not wait for it.
-    TheDecoderServer().Start();
     // Frames and the bar are drawn straight onto the window outside paint
     // events, which GTK ignores on Wayland; XWayland honours them.
     setenv("GDK_BACKEND", "x11", 0);

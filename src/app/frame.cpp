@@ -42,6 +42,7 @@ MyFrame::MyFrame(wxFrame* parent, const wxString& title, const wxPoint& pos, con
 
 MyFrame::~MyFrame()
 {
+    DropPicturesOnTheirWay();
     delete g_Bitmap;
     g_Bitmap = nullptr;
     delete o_Bitmap;

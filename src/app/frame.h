@@ -1,6 +1,7 @@
 // frame.h: MyFrame, the main window with its menus, status bar and the board.
 #pragma once
 
+#include <functional>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -40,7 +41,8 @@ public:
     void LoadDefaultImage();
     // The picture after the present one in the working folder, loaded as at
     // start-up; files that fail are passed over, and when none loads the
-    // game stays.
+    // game stays. The search runs on the event loop for a while at most; the
+    // next press goes on from where it stopped.
     void LoadNextPicture();
     void ProperBitmap();
     // Draws the original-picture view onto the board through dc.
@@ -48,7 +50,9 @@ public:
     void UpdateConfig();
 
     // The steps of the commands after their file selectors, so that a
-    // path can be given without one.
+    // path can be given without one. Loading and pasting return once the
+    // picture is on its way (false when it cannot even set out); it replaces
+    // the game when it has been decoded.
     bool LoadPictureFile(const wxString& path);
     bool SavePictureFile(const wxString& path);
     // Takes the clipboard's picture; false when it holds none.
@@ -57,9 +61,14 @@ public:
     MyCanvas* m_canvas;
 
 private:
-    // Loads a picture of the working folder and starts its game as at
-    // start-up: resumed from kept when given and it belongs to it.
-    bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
+    // Decodes the open picture fd, name of the working folder, and once it is
+    // taken starts its game as at start-up: resumed from kept when given and it
+    // belongs to it. then hears whether it was taken.
+    void LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
+                            std::function<void(bool)> then);
+    // The arrow's search: tries the next file, or goes on after the window's turn.
+    void TryNextPicture();
+    void EndNextSearch();
 
     // Fits a new picture of fullSize, whose pixels may come reduced, and
     // starts its game; false (nothing changed) when it cannot become a board
@@ -76,9 +85,11 @@ private:
 wxString AboutText();
 
 
-// Every picture file the game takes is read through here: decoded in the decoder
-// process for the settings of the next board. False when it cannot be taken.
-bool LoadPicture(const wxString& path, DecodedPicture& out);
+// A picture on its way (decoding, or the arrow's search): the window goes on
+// answering meanwhile, and the latest request wins.
+bool IsPictureOnItsWay();
+// Drops any picture on its way, killing its decoder.
+void DropPicturesOnTheirWay();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

@@ -1,7 +1,13 @@
 // pictures.cpp: where pictures come from: the start-up folder, a file, the clipboard; and saving.
 #include "app/frame.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unistd.h>
 #include <wx/clipbrd.h>
+#include <wx/statusbr.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filedlg.h>
@@ -12,10 +18,10 @@
 #include <wx/utils.h>
 
 #include "decoder/decoder_process.h"
-#include "decoder/decoder_server.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "board/keep.h"
+#include "core/fitting.h"
 #include "core/picture_order.h"
 #include "core/game.h"
 #include "core/picture_size.h"
@@ -24,8 +30,14 @@
 
 namespace
 {
-const char* const startupPatterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
-                                       "*.bmp", "*.tif",  "*.tiff"};
+using Clock = std::chrono::steady_clock;
+
+// Longest the arrow's search for the next readable picture goes on before it
+// stops, to go on from there at the next press.
+const int NEXT_SEARCH_BUDGET_MS = 5000;
+// Longest the search passes over files that are plainly not pictures before the
+// window has its turn.
+const int NEXT_SLICE_MS = 20;
 
 // The first file of the working directory whose name matches pattern,
 // without regard to case; folders are not pictures.
@@ -43,19 +55,96 @@ wxString FirstMatch(const wxString& pattern)
     }
     return wxString();
 }
+
+// The picture on its way, and what the window shows meanwhile: the busy pointer
+// and a word in the status bar, taken back when it is done.
+std::unique_ptr<PictureDecode> g_pDecode;
+wxString g_strStatusBefore;
+
+// The arrow's search: the pictures still to try, and the name it stopped after
+// when its time ran out, with the picture it set out from.
+struct NextSearch
+{
+    bool bActive = false;
+    std::vector<wxString> order;
+    size_t nAt = 0;
+    Clock::time_point deadline;
+    wxString strFrom, strStoppedAfter;
+};
+NextSearch g_search;
+
+bool g_bShowingLoading = false;
+
+// Shows whether a picture is on its way.
+void ShowLoading()
+{
+    const bool bLoading = g_pDecode != nullptr || g_search.bActive;
+    if (bLoading == g_bShowingLoading || !frame)
+        return;
+    g_bShowingLoading = bLoading;
+    if (bLoading)
+    {
+        wxBeginBusyCursor();
+        g_strStatusBefore = frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : "";
+        frame->SetStatusText("Loading the picture...", 0);
+    }
+    else
+    {
+        wxEndBusyCursor();
+        frame->SetStatusText(g_strStatusBefore, 0);
+    }
 }
 
-bool LoadPicture(const wxString& path, DecodedPicture& out)
+// The largest size the board can show a picture at with the present settings.
+DecodeRequest BoardRequest()
 {
     DecodeRequest request;
-    request.nPieceSize = MyOptions::GetPieceSize();
-    request.bSquare = MyOptions::IsSquare();
-    if (OnScrMenuBtn && OnScrMenuBtn->IsOk())
+    LargestScaledSize(MyOptions::GetPieceSize(), MyOptions::IsSquare(), request.nMaxW,
+                      request.nMaxH);
+    return request;
+}
+
+// Decodes the open picture fd (closed here) for the board in its own process; then
+// hears the outcome on the event loop. A picture still on its way is dropped.
+void DecodeForBoard(int fd, DecodeDone then)
+{
+    g_pDecode = std::make_unique<PictureDecode>(
+        DecoderPath(), fd, BoardRequest(), g_nDecoderWaitMs,
+        [then](bool bTaken, DecodedPicture& picture) {
+            // The decode ends here, before what follows may start another.
+            const std::unique_ptr<PictureDecode> done = std::move(g_pDecode);
+            ShowLoading();
+            then(bTaken, picture);
+        });
+    close(fd);
+    ShowLoading();
+}
+
+// A file that can be a picture: a regular file whose first bytes are those of a
+// format the game reads. -1 for anything else, which needs no decoder to refuse.
+int OpenLikelyPicture(const wxString& name)
+{
+    const int fd = OpenPictureFile(name);
+    unsigned char head[PICTURE_SIGNATURE_BYTES];
+    if (fd >= 0 && !HasPictureSignature(head, ReadAt(fd, head, sizeof head, 0)))
     {
-        request.nEyeW = OnScrMenuBtn->GetWidth();
-        request.nEyeH = OnScrMenuBtn->GetHeight();
+        close(fd);
+        return -1;
     }
-    return TheDecoderServer().Decode(path, request, g_nDecoderWaitMs, out);
+    return fd;
+}
+}
+
+void DropPicturesOnTheirWay()
+{
+    g_search = NextSearch();
+    g_pDecode.reset();
+    ShowLoading();
+}
+
+bool IsPictureOnItsWay()
+{
+    return g_pDecode != nullptr || g_search.bActive;
 }
 
 void MyFrame::LoadDefaultImage()
@@ -67,7 +156,7 @@ void MyFrame::LoadDefaultImage()
                        IsPictureName(kept.picture.strName) &&
                        IdentityOf(kept.picture.strName) == kept.picture;
     wxString name = bKept ? kept.picture.strName : wxString();
-    for (const char* pattern : startupPatterns)
+    for (const char* pattern : PICTURE_PATTERNS)
     {
         if (!name.empty())
             break;
@@ -75,54 +164,135 @@ void MyFrame::LoadDefaultImage()
     }
     if (name.empty())
         return;
-    wxBusyCursor busy;
-    LoadStartupPicture(name, bKept ? &kept : nullptr);
+    DropPicturesOnTheirWay();
+    const int fd = OpenPictureFile(name);
+    if (fd >= 0)
+        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, [](bool) {});
 }
 
-bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
+void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
+                                 std::function<void(bool)> then)
 {
-    DecodedPicture picture;
-    if (!LoadPicture(name, picture))
-        return false;
-    if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(name), kept))
-        return false;
-    SetTitle("Default image ");
-    m_canvas->Refresh(true, nullptr);
-    return true;
+    std::shared_ptr<const KeptGame> keptCopy =
+        kept ? std::make_shared<const KeptGame>(*kept) : nullptr;
+    DecodeForBoard(fd, [this, name, keptCopy, then](bool bTaken, DecodedPicture& picture) {
+        bTaken = bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH),
+                                    IdentityOf(name), keptCopy.get());
+        if (bTaken)
+        {
+            SetTitle("Default image ");
+            m_canvas->Refresh(true, nullptr);
+        }
+        then(bTaken);
+    });
 }
 
 void MyFrame::LoadNextPicture()
 {
+    // A press while the search runs changes nothing: it goes on.
+    if (g_search.bActive)
+        return;
     std::vector<wxString> names;
     wxDir dir(wxGetCwd());
     wxString name;
     for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
          more; more = dir.GetNext(&name))
         names.push_back(name);
-    wxBusyCursor busy;
-    // Pictures that fail are passed over without a word, as at start-up.
-    wxLogNull quiet;
-    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
-        if (LoadStartupPicture(next, nullptr))
+    // A search that ran out of time goes on after the last file it tried, as long
+    // as the game is still on the picture it set out from.
+    const wxString current = m_canvas->m_idPicture.strName;
+    const wxString from = !g_search.strStoppedAfter.empty() && g_search.strFrom == current
+                              ? g_search.strStoppedAfter
+                              : current;
+    DropPicturesOnTheirWay();
+    g_search.bActive = true;
+    g_search.order = NextPictureOrder(names, from);
+    // Round the folder once: the picture on the board comes last.
+    if (from != current)
+    {
+        const auto at = std::find(g_search.order.begin(), g_search.order.end(), current);
+        if (at != g_search.order.end())
+            g_search.order.erase(at + 1, g_search.order.end());
+    }
+    g_search.strFrom = current;
+    g_search.deadline = Clock::now() + std::chrono::milliseconds(NEXT_SEARCH_BUDGET_MS);
+    ShowLoading();
+    TryNextPicture();
+}
+
+void MyFrame::TryNextPicture()
+{
+    const Clock::time_point sliceEnd = Clock::now() + std::chrono::milliseconds(NEXT_SLICE_MS);
+    while (g_search.nAt < g_search.order.size())
+    {
+        const Clock::time_point now = Clock::now();
+        if (now >= g_search.deadline && g_search.nAt > 0)
+        {
+            // Out of time: the next press goes on from here.
+            g_search.strStoppedAfter = g_search.order[g_search.nAt - 1];
+            EndNextSearch();
             return;
+        }
+        if (now >= sliceEnd)
+        {
+            // The window has its turn; the search goes on after it.
+            CallAfter(&MyFrame::TryNextPicture);
+            return;
+        }
+        const wxString name = g_search.order[g_search.nAt++];
+        // Files that plainly are not pictures are passed over without a decoder.
+        const int fd = OpenLikelyPicture(name);
+        if (fd < 0)
+            continue;
+        LoadStartupPicture(fd, name, nullptr, [this](bool bTaken) {
+            if (!g_search.bActive)
+                return;
+            if (bTaken)
+            {
+                g_search.strStoppedAfter.clear();
+                EndNextSearch();
+            }
+            else
+                TryNextPicture();
+        });
+        return;
+    }
+    // Round the whole folder: a next press starts afresh.
+    g_search.strStoppedAfter.clear();
+    EndNextSearch();
+}
+
+void MyFrame::EndNextSearch()
+{
+    g_search.bActive = false;
+    g_search.order.clear();
+    g_search.nAt = 0;
+    ShowLoading();
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
 {
-    wxBusyCursor busy;
-    DecodedPicture picture;
-    if (!LoadPicture(path, picture))
+    DropPicturesOnTheirWay();
+    const int fd = OpenPictureFile(path);
+    if (fd < 0)
     {
         wxLogError("Couldn't load image from '%s'.", path);
         return false;
     }
-    // A picture that cannot become a board picture leaves the game in play.
-    if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
-    {
-        SetTitle("Puzzle from file " + path);
-        SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
-    }
-    m_canvas->Refresh(true, nullptr);
+    DecodeForBoard(fd, [this, path](bool bTaken, DecodedPicture& picture) {
+        if (!bTaken)
+        {
+            wxLogError("Couldn't load image from '%s'.", path);
+            return;
+        }
+        // A picture that cannot become a board picture leaves the game in play.
+        if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
+        {
+            SetTitle("Puzzle from file " + path);
+            SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
+        }
+        m_canvas->Refresh(true, nullptr);
+    });
     return true;
 }
 
@@ -130,44 +300,75 @@ void MyFrame::OnLoadFile(wxCommandEvent&)
 {
     const wxString path = wxFileSelector(
         "Open Image", wxEmptyString, wxEmptyString, wxEmptyString,
-        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf|Jpeg Files (*.jpg)|*.jpg|"
+        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff|Jpeg Files (*.jpg)|*.jpg|"
         "Gif Files  (*.gif)|*.gif|Bmp Files  (*.bmp)|*.bmp|Png Files  (*.png)|*.png|"
-        "Tiff Files (*.tif)|*.tif;*.tiff|Wmf Files  (*.wmf)|*.wmf;*.emf|All Files  (*.*)|*.*||",
+        "Tiff Files (*.tif)|*.tif;*.tiff|All Files  (*.*)|*.*||",
         0, nullptr);
     if (path.empty())
         return;
     LoadPictureFile(path);
 }
 
+namespace
+{
+// The clipboard's picture as the bytes of a picture file, in the first type
+// offered that the game reads; false when it offers none.
+bool ClipboardPictureBytes(std::string& bytes)
+{
+    for (const char* type : {"image/png", "image/jpeg", "image/bmp", "image/tiff", "image/gif",
+                             "image/x-bmp", "image/x-MS-bmp"})
+    {
+        const wxDataFormat format(type);
+        wxCustomDataObject data(format);
+        if (!wxTheClipboard->IsSupported(format) || !wxTheClipboard->GetData(data) ||
+            data.GetSize() == 0)
+            continue;
+        bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+        return true;
+    }
+    return false;
+}
+}
+
 bool MyFrame::PastePicture()
 {
-    wxBitmapDataObject data;
+    DropPicturesOnTheirWay();
+    std::string bytes;
     wxClipboard* clipboard = wxTheClipboard;
     clipboard->Open();
-    const bool bGot = clipboard->GetData(data);
-    if (bGot)
+    const bool bGot = ClipboardPictureBytes(bytes);
+    clipboard->Close();
+    if (!bGot)
     {
-        wxBusyCursor busy;
-        const wxBitmap pasted = data.GetBitmap();
-        const bool bAllowed =
-            pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight());
-        if (pasted.IsOk() && !bAllowed)
-            wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
-                         "%lld pixels in all.",
-                         pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
-        if (bAllowed && FitImage(pasted.ConvertToImage(), pasted.GetSize()))
+        wxLogMessage("No bitmap data in the clipboard");
+        m_canvas->Refresh(true, nullptr);
+        return false;
+    }
+    // The size its header states is refused before anything is decoded; the
+    // decoder checks it again, and the pixels it makes.
+    long long w = 0, h = 0;
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (PictureSizeFromHeader(head, bytes.size(), w, h) && !IsPictureSizeAllowed(w, h))
+    {
+        wxLogMessage("The picture on the clipboard is too large: %lldx%lld pixels, more than "
+                     "%lld pixels in all.",
+                     w, h, MAX_PICTURE_PIXELS);
+        m_canvas->Refresh(true, nullptr);
+        return true;
+    }
+    const int fd = PictureBytesFile(bytes.data(), bytes.size());
+    bytes = std::string();
+    if (fd < 0)
+        return true;
+    DecodeForBoard(fd, [this](bool bTaken, DecodedPicture& picture) {
+        if (bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
         {
             SetTitle("Puzzle from the clipboard ");
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
-    }
-    else
-    {
-        wxLogMessage("No bitmap data in the clipboard");
-    }
-    clipboard->Close();
-    m_canvas->Refresh(true, nullptr);
-    return bGot;
+        m_canvas->Refresh(true, nullptr);
+    });
+    return true;
 }
 
 void MyFrame::OnPaste(wxCommandEvent&)

@@ -15,6 +15,27 @@ int CellsToCover(int n, int piece)
 }
 }
 
+void ScaleInto(int w, int h, int boxW, int boxH, int& outW, int& outH)
+{
+    // Extended precision decides where a product lands just below a whole
+    // number (1600 x 630/1200 gives 839, not 840).
+    const long double fx = static_cast<long double>(boxW) / w;
+    const long double fy = static_cast<long double>(boxH) / h;
+    const long double f = fy < fx ? fy : fx;
+    // A long, narrow picture still keeps one pixel on its short side.
+    outW = std::max(1, static_cast<int>(w * f));
+    outH = std::max(1, static_cast<int>(h * f));
+}
+
+void LargestScaledSize(int nPieceSize, bool bSquare, int& w, int& h)
+{
+    // Pieces in the picture's proportions can take any width up to the board's.
+    const int pieceW = bSquare ? std::clamp(nPieceSize, 1, BOARD_MAX_WIDTH) : 1;
+    const int pieceH = bSquare ? std::clamp(nPieceSize, 1, BOARD_MAX_HEIGHT) : 1;
+    w = pieceW * (BOARD_MAX_WIDTH / pieceW) - 10;
+    h = pieceH * (BOARD_MAX_HEIGHT / pieceH) - 10;
+}
+
 FitResult FitPicture(int w, int h, int nPieceSize, bool bSquare, int eyeW, int eyeH)
 {
     FitResult r;
@@ -40,16 +61,7 @@ FitResult FitPicture(int w, int h, int nPieceSize, bool bSquare, int eyeW, int e
     r.nMaxW = r.nPieceW * (BOARD_MAX_WIDTH / r.nPieceW);
     r.nMaxH = r.nPieceH * (BOARD_MAX_HEIGHT / r.nPieceH);
 
-    // Extended precision decides where a product lands just below a whole
-    // number (1600 x 630/1200 gives 839, not 840).
-    const long double fx = static_cast<long double>(r.nMaxW - 10) / w;
-    const long double fy = static_cast<long double>(r.nMaxH - 10) / h;
-    const long double f = fy < fx ? fy : fx;
-    const long double sw = w * f;
-    const long double sh = h * f;
-    // A long, narrow picture still keeps one pixel on its short side.
-    r.nScaledW = std::max(1, static_cast<int>(sw));
-    r.nScaledH = std::max(1, static_cast<int>(sh));
+    ScaleInto(w, h, r.nMaxW - 10, r.nMaxH - 10, r.nScaledW, r.nScaledH);
 
     r.nCols = CellsToCover(r.nScaledW, r.nPieceW);
     r.nBoardW = r.nPieceW * r.nCols;

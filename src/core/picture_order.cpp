@@ -6,9 +6,6 @@
 
 namespace
 {
-const char* const pictureExtensions[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
-                                         "*.bmp", "*.tif",  "*.tiff"};
-
 // Name order without regard to case; names differing in case only keep a
 // fixed order between them, so that the order never depends on the listing.
 bool NameBefore(const wxString& a, const wxString& b)
@@ -21,7 +18,7 @@ bool NameBefore(const wxString& a, const wxString& b)
 bool IsPictureName(const wxString& name)
 {
     const wxString lower = name.Lower();
-    for (const char* pattern : pictureExtensions)
+    for (const char* pattern : PICTURE_PATTERNS)
         if (wxMatchWild(pattern, lower, false))
             return true;
     return false;

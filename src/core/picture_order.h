@@ -4,8 +4,11 @@
 #include <vector>
 #include <wx/string.h>
 
-// The name matches one of the start-up search's patterns ("*.jpg", "*.jpeg",
-// "*.gif", "*.png", "*.bmp", "*.tif", "*.tiff"), without regard to case.
+// The start-up search's patterns, in the order tried.
+const char* const PICTURE_PATTERNS[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
+                                        "*.bmp", "*.tif",  "*.tiff"};
+
+// The name matches one of PICTURE_PATTERNS, without regard to case.
 bool IsPictureName(const wxString& name);
 
 // The pictures among names in the order they are tried after current: name

@@ -1,9 +1,25 @@
-// picture_size.h: the pixel limit on the pictures the game takes.
+// picture_size.h: a picture's width and height read from its first bytes, before it is decoded.
 #pragma once
+
+#include <cstddef>
 
 // Pictures above this many pixels are refused: decoded at 3 bytes a pixel
 // they would take hundreds of megabytes before fitting shrinks them.
 const long long MAX_PICTURE_PIXELS = 100000000LL;
 
+// Width and height from the header of a PNG, GIF, BMP, JPEG, PCX, PNM, TIFF
+// or XPM file whose first n bytes are head; false when the size cannot be
+// told from them (the decoder then has the last word).
+bool PictureSizeFromHeader(const unsigned char* head, size_t n, long long& width,
+                           long long& height);
+
 // True when a picture of this size can be taken.
 bool IsPictureSizeAllowed(long long width, long long height);
+
+// Enough of a file's start to tell whether it can be a picture.
+const size_t PICTURE_SIGNATURE_BYTES = 16;
+
+// The first n bytes of a file (up to PICTURE_SIGNATURE_BYTES) begin as a
+// BMP, PNG, JPEG, TIFF, GIF, PCX, PNM or XPM file does: anything else is
+// plainly no picture the game can read.
+bool HasPictureSignature(const unsigned char* head, size_t n);

@@ -1,11 +1,14 @@
 // decode.cpp: a picture file decoded by the toolkit, a JPEG only as large as the board needs, turned upright.
 #include "decoder/decode.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <wx/stream.h>
 
+#include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/orientation.h"
 #include "core/picture_size.h"
@@ -14,18 +17,19 @@
 
 namespace
 {
-// The reduction that still gives the fitting at least the scaled size it
-// will ask for; the geometry itself comes from the full size.
+// The reduction that still gives the board at least the largest size it
+// can show; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
 {
-    if (w < 1 || h < 1 || request.nPieceSize < 1)
+    if (w < 1 || h < 1 || w > MAX_FULL_SIDE || h > MAX_FULL_SIDE || request.nMaxW < 1 ||
+        request.nMaxH < 1)
         return 1;
     const bool bTurned = IsOrientationTurned(orientation);
-    const FitResult fit =
-        FitPicture(static_cast<int>(bTurned ? h : w), static_cast<int>(bTurned ? w : h),
-                   request.nPieceSize, request.bSquare, request.nEyeW, request.nEyeH);
-    const int needW = bTurned ? fit.nScaledH : fit.nScaledW;
-    const int needH = bTurned ? fit.nScaledW : fit.nScaledH;
+    int needW = 0, needH = 0;
+    ScaleInto(static_cast<int>(bTurned ? h : w), static_cast<int>(bTurned ? w : h),
+              request.nMaxW, request.nMaxH, needW, needH);
+    if (bTurned)
+        std::swap(needW, needH);
     return JpegReduction(w, h, needW, needH);
 }
 
@@ -91,6 +95,47 @@ wxBitmapType HandlerType(PictureFormat format)
 }
 }
 
+size_t ReadAt(int fd, unsigned char* data, size_t n, long long offset)
+{
+    size_t got = 0;
+    while (got < n)
+    {
+        const ssize_t done = pread(fd, data + got, n - got, offset + static_cast<off_t>(got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            break;
+        got += static_cast<size_t>(done);
+    }
+    return got;
+}
+
+int OpenPictureFile(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    if (!name.data())
+        return -1;
+    // Without blocking: opening a FIFO would wait for a writer.
+    const int fd = open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status;
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out)
+{
+    const int fd = OpenPictureFile(path);
+    if (fd < 0)
+        return false;
+    const bool bTaken = DecodePicture(fd, request, out);
+    close(fd);
+    return bTaken;
+}
+
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 {
     // The size its handler will make, read before anything is decoded, so that the
@@ -139,27 +184,18 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
     return true;
 }
 
-bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out)
-{
-    // Not blocking: a FIFO named like a picture must not keep the opener waiting.
-    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool bDecoded = DecodePicture(fd, request, out);
-    close(fd);
-    return bDecoded;
-}
-
 void ScaleForBoard(DecodedPicture& picture, const DecodeRequest& request)
 {
     wxImage& image = picture.image;
-    if (!image.IsOk() || picture.nFullW < 1 || picture.nFullH < 1 || request.nPieceSize < 1)
+    if (!image.IsOk() || picture.nFullW < 1 || picture.nFullH < 1 || request.nMaxW < 1 ||
+        request.nMaxH < 1)
         return;
-    const FitResult fit = FitPicture(picture.nFullW, picture.nFullH, request.nPieceSize,
-                                     request.bSquare, request.nEyeW, request.nEyeH);
-    if (fit.nScaledW > image.GetWidth() || fit.nScaledH > image.GetHeight() ||
-        (fit.nScaledW == image.GetWidth() && fit.nScaledH == image.GetHeight()))
+    int w = 0, h = 0;
+    ScaleInto(picture.nFullW, picture.nFullH, request.nMaxW, request.nMaxH, w, h);
+    if (w > image.GetWidth() || h > image.GetHeight() ||
+        (w == image.GetWidth() && h == image.GetHeight()))
         return;
-    // The fitting's own scaling (nearest pixel): scaling again to the same size changes nothing.
-    image = image.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    // The fitting's own scaling (nearest pixel): where the board shows the
+    // picture at this size, scaling again to the same size changes nothing.
+    image = image.Scale(w, h, wxIMAGE_QUALITY_NORMAL);
 }

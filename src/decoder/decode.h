@@ -1,14 +1,17 @@
-// decode.h: one picture file decoded for the board, in this process.
+// decode.h: one picture decoded for the board, in this process.
 #pragma once
+#include <cstddef>
 #include <wx/image.h>
 #include <wx/string.h>
 
-// What the fitting will ask of the picture, so the decode can be reduced to just enough.
+#include "core/fitting.h"
+
+// The largest size the board can show the picture at: pixels beyond it are
+// never needed, so the decode can be reduced to just enough.
 struct DecodeRequest
 {
-    int nPieceSize = 80;   // MyOptions::GetPieceSize()
-    bool bSquare = true;   // MyOptions::IsSquare()
-    int nEyeW = 76, nEyeH = 76; // OnScrMenuBtn size
+    int nMaxW = BOARD_MAX_WIDTH - 10;
+    int nMaxH = BOARD_MAX_HEIGHT - 10;
 };
 
 struct DecodedPicture
@@ -26,8 +29,14 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out);
 // The same for the file at path, opened here.
 bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out);
 
-// Scales the pixels down to the size the fitting will scale them to, the same
-// way it does, so that the board comes out the same while no more pixels than
-// the board shows have to travel from the decoder to the game. A picture that
-// the fitting would enlarge is left as it is.
+// Opens a picture file for reading: a regular file only, so that a FIFO, a
+// device or a folder named like a picture is refused at once. -1 when refused.
+int OpenPictureFile(const wxString& path);
+
+// Scales the pixels down to the largest size the request allows, so that no
+// more pixels than the board shows have to travel from the decoder to the
+// game. A picture smaller than that is left as it is.
 void ScaleForBoard(DecodedPicture& picture, const DecodeRequest& request);
+
+// Reads up to n bytes of the file fd at offset, whatever its own offset; how many came.
+size_t ReadAt(int fd, unsigned char* data, size_t n, long long offset);

@@ -2,12 +2,11 @@
 #include "decoder/decoder_process.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
+#include <glib-unix.h>
+#include <glib.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -29,115 +28,59 @@ namespace
 {
 const char* const DECODER_NAME = "puzzle-decoder";
 const int REPLY_FD = 3;
+const int PICTURE_FD = 4;
 
-using Clock = std::chrono::steady_clock;
-
-class Fd
+// A descriptor above those the decoder is given, so that placing it there never
+// lands a descriptor on itself (which would leave it closed on exec).
+int Above(int fd)
 {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    void Reset(int fd)
-    {
-        Close();
-        m_fd = fd;
-    }
-    void Close()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-// The decoder, waited for and reaped whatever happens; killed first unless it
-// has been seen to end.
-class Child
-{
-public:
-    explicit Child(pid_t pid) : m_pid(pid) {}
-    ~Child()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        Reap();
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    // True when it ended by itself with status 0.
-    bool Succeeded()
-    {
-        const int status = Reap();
-        m_pid = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    long PeakKb() const { return m_nPeakKb; }
-
-private:
-    int Reap()
-    {
-        int status = 0;
-        rusage usage = {};
-        while (wait4(m_pid, &status, 0, &usage) < 0 && errno == EINTR)
-        {
-        }
-        m_nPeakKb = usage.ru_maxrss;
-        return status;
-    }
-    pid_t m_pid;
-    long m_nPeakKb = 0;
-};
-
-// Reads exactly n bytes at offset.
-bool ReadAt(int fd, unsigned char* data, size_t n, off_t offset)
-{
-    while (n > 0)
-    {
-        const ssize_t done = pread(fd, data, n, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        n -= static_cast<size_t>(done);
-        offset += done;
-    }
-    return true;
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, PICTURE_FD + 1);
 }
 
-// Waits for the process behind pidfd to end, up to the deadline.
-bool WaitForEnd(int pidfd, Clock::time_point deadline)
+void CloseIfOpen(int& fd)
 {
-    for (;;)
-    {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd p = {pidfd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
 }
 
-std::string Bytes(const wxString& text)
+pid_t StartDecoderProgram(const wxString& decoder, const DecodeRequest& request, int answer,
+                          int picture)
 {
-    const wxCharBuffer buffer = text.fn_str();
-    return buffer.data() ? std::string(buffer.data()) : std::string();
-}
+    const wxCharBuffer decoderBytes = decoder.fn_str();
+    if (!decoderBytes.data())
+        return -1;
+    std::vector<std::string> args = {decoderBytes.data(), std::to_string(request.nMaxW),
+                                     std::to_string(request.nMaxH), std::to_string(getpid())};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
+    // The decoder gets nothing of the game's but its standard error: no input, its
+    // standard output folded into standard error, its answer file and the picture.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    posix_spawn_file_actions_adddup2(&actions, answer, REPLY_FD);
+    posix_spawn_file_actions_adddup2(&actions, picture, PICTURE_FD);
+    posix_spawn_file_actions_addclosefrom_np(&actions, PICTURE_FD + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
 }
 
 bool ReadDecoderAnswer(int fd, DecodedPicture& out)
@@ -145,18 +88,20 @@ bool ReadDecoderAnswer(int fd, DecodedPicture& out)
     unsigned char bytes[REPLY_HEADER_BYTES];
     ReplyHeader header;
     struct stat status;
-    if (fstat(fd, &status) != 0 || !ReadAt(fd, bytes, sizeof bytes, 0) ||
+    if (fstat(fd, &status) != 0 || ReadAt(fd, bytes, sizeof bytes, 0) != sizeof bytes ||
         !DecodeReplyHeader(bytes, header))
         return false;
     const size_t rgbBytes = static_cast<size_t>(header.nWidth) * header.nHeight * 3;
     const size_t pixelBytes = ReplyPixelBytes(header);
+    const size_t alphaBytes = pixelBytes - rgbBytes;
     if (static_cast<unsigned long long>(status.st_size) != REPLY_HEADER_BYTES + pixelBytes)
         return false;
     unsigned char* rgb = static_cast<unsigned char*>(std::malloc(rgbBytes));
     unsigned char* alpha =
-        header.bAlpha ? static_cast<unsigned char*>(std::malloc(pixelBytes - rgbBytes)) : nullptr;
-    if (!rgb || (header.bAlpha && !alpha) || !ReadAt(fd, rgb, rgbBytes, REPLY_HEADER_BYTES) ||
-        (alpha && !ReadAt(fd, alpha, pixelBytes - rgbBytes, REPLY_HEADER_BYTES + rgbBytes)))
+        header.bAlpha ? static_cast<unsigned char*>(std::malloc(alphaBytes)) : nullptr;
+    if (!rgb || (header.bAlpha && !alpha) ||
+        ReadAt(fd, rgb, rgbBytes, REPLY_HEADER_BYTES) != rgbBytes ||
+        (alpha && ReadAt(fd, alpha, alphaBytes, REPLY_HEADER_BYTES + rgbBytes) != alphaBytes))
     {
         std::free(rgb);
         std::free(alpha);
@@ -190,76 +135,147 @@ wxString DecoderPath()
     return wxString();
 }
 
-pid_t StartDecoderProgram(const wxString& decoder, const std::vector<std::string>& args,
-                          int nFd3)
+int PictureBytesFile(const void* data, size_t n)
 {
-    const std::string decoderBytes = Bytes(decoder);
-    std::vector<char*> argv = {const_cast<char*>(decoderBytes.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    // The decoder gets nothing of the game's but its standard error: no input, its
-    // standard output folded into standard error, its answer or its requests on
-    // descriptor 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    posix_spawn_file_actions_adddup2(&actions, nFd3, REPLY_FD);
-    posix_spawn_file_actions_addclosefrom_np(&actions, REPLY_FD + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, decoderBytes.c_str(), &actions, &attributes,
-                                    argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? pid : -1;
+    int fd = memfd_create("puzzle-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const char* p = static_cast<const char*>(data);
+    for (size_t done = 0; fd >= 0 && done < n;)
+    {
+        const ssize_t wrote = write(fd, p + done, n - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            CloseIfOpen(fd);
+        else
+            done += static_cast<size_t>(wrote);
+    }
+    // The decoder reads it as it is, and can change nothing in it.
+    if (fd >= 0 && fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0)
+        CloseIfOpen(fd);
+    return fd;
 }
 
-bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
-                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out,
-                            long* pPeakKb)
+PictureDecode::PictureDecode(const wxString& decoder, int fd, const DecodeRequest& request,
+                             int nWaitMs, DecodeDone done)
+    : m_done(std::move(done))
 {
-    if (decoder.empty() || path.empty())
-        return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nWaitMs);
-
     // The answer goes to a file in memory, read once the decoder has ended: a pipe
-    // would pass a big picture in many turns between the two processes, each of which
-    // waits for the scheduler on a busy machine.
-    Fd reply(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
-    // Dup'ing a descriptor onto itself would leave it closed on exec.
-    if (reply.Get() == REPLY_FD)
-        reply.Reset(fcntl(REPLY_FD, F_DUPFD_CLOEXEC, REPLY_FD + 1));
-    if (reply.Get() < 0)
-        return false;
-
-    const std::vector<std::string> args = {
-        Bytes(path), std::to_string(request.nPieceSize), request.bSquare ? "1" : "0",
-        std::to_string(request.nEyeW), std::to_string(request.nEyeH)};
-    const pid_t pid = StartDecoderProgram(decoder, args, reply.Get());
-    if (pid < 0)
-        return false;
-    Child child(pid);
+    // would pass a big picture in many turns between the two processes.
+    m_answer = Above(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
+    int picture = Above(fd);
+    if (!decoder.empty() && m_answer >= 0 && picture >= 0)
+        m_pid = StartDecoderProgram(decoder, request, m_answer, picture);
+    CloseIfOpen(picture);
     // By system call: the C library of Debian 12 declares pidfd_open for C only.
-    Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    if (pidfd.Get() < 0)
-        return false;
+    if (m_pid > 0)
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_pidfd < 0)
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+            m_pid = -1;
+        }
+        m_endWatch = g_idle_add(&PictureDecode::OnNotStarted, this);
+        return;
+    }
+    m_endWatch = g_unix_fd_add(
+        m_pidfd, G_IO_IN,
+        [](int fd, GIOCondition condition, void* self) -> gboolean {
+            return PictureDecode::OnEnded(fd, condition, self);
+        },
+        this);
+    m_waitWatch = g_timeout_add(static_cast<unsigned>(std::max(0, nWaitMs)),
+                                &PictureDecode::OnWaitOver, this);
+}
 
+PictureDecode::~PictureDecode()
+{
+    StopWatching();
+    if (m_pid > 0)
+        kill(m_pid, SIGKILL);
+    m_done = nullptr;
+    if (m_pid > 0)
+        Finish(false);
+    CloseIfOpen(m_answer);
+}
+
+void PictureDecode::StopWatching()
+{
+    if (m_endWatch)
+        g_source_remove(m_endWatch);
+    if (m_waitWatch)
+        g_source_remove(m_waitWatch);
+    m_endWatch = m_waitWatch = 0;
+}
+
+int PictureDecode::OnEnded(int, unsigned, void* self)
+{
+    PictureDecode* decode = static_cast<PictureDecode*>(self);
+    decode->m_endWatch = 0;
+    decode->Finish(true);
+    return G_SOURCE_REMOVE;
+}
+
+int PictureDecode::OnWaitOver(void* self)
+{
+    PictureDecode* decode = static_cast<PictureDecode*>(self);
+    decode->m_waitWatch = 0;
+    kill(decode->m_pid, SIGKILL);
+    decode->Finish(false);
+    return G_SOURCE_REMOVE;
+}
+
+int PictureDecode::OnNotStarted(void* self)
+{
+    PictureDecode* decode = static_cast<PictureDecode*>(self);
+    decode->m_endWatch = 0;
+    decode->Finish(false);
+    return G_SOURCE_REMOVE;
+}
+
+void PictureDecode::Finish(bool bEnded)
+{
+    StopWatching();
+    bool bSucceeded = false;
+    if (m_pid > 0)
+    {
+        int status = 0;
+        rusage usage = {};
+        while (wait4(m_pid, &status, 0, &usage) < 0 && errno == EINTR)
+        {
+        }
+        m_nPeakKb = usage.ru_maxrss;
+        bSucceeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_pid = -1;
+    }
+    CloseIfOpen(m_pidfd);
     DecodedPicture picture;
-    const bool bEnded = WaitForEnd(pidfd.Get(), deadline) && child.Succeeded();
+    const bool bTaken = bEnded && bSucceeded && ReadDecoderAnswer(m_answer, picture);
+    CloseIfOpen(m_answer);
+    // Told last: what it does may end this object.
+    DecodeDone done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(bTaken, picture);
+}
+
+bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request, int nWaitMs,
+                   DecodedPicture& out, long* pPeakKb)
+{
+    bool bDone = false, bTaken = false;
+    PictureDecode decode(decoder, fd, request, nWaitMs, [&](bool bOk, DecodedPicture& picture) {
+        bDone = true;
+        bTaken = bOk;
+        if (bOk)
+            out = picture;
+    });
+    while (!bDone)
+        g_main_context_iteration(nullptr, TRUE);
     if (pPeakKb)
-        *pPeakKb = child.PeakKb();
-    if (!bEnded || !ReadDecoderAnswer(reply.Get(), picture))
-        return false;
-    out = picture;
-    return true;
+        *pPeakKb = decode.PeakKb();
+    return bTaken;
 }

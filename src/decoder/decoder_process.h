@@ -1,36 +1,73 @@
-// decoder_process.h: picture files decoded in a process of their own, so that no decoder runs in the game's.
+// decoder_process.h: the game's client of the decoder: each picture decoded in a process of its own, heard from the event loop.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <functional>
 #include <sys/types.h>
-#include <vector>
 #include <wx/string.h>
 
 #include "decoder/decode.h"
 
-// Longest the game waits for one picture; a decoder still busy then is killed.
+// Longest a picture's decoder process is given; one still busy then is killed.
 const int DECODER_WAIT_MS = 10000;
-// What LoadPicture waits: DECODER_WAIT_MS, shortened only by tests of files
-// that keep a decoder busy, whose outcome must not hang on the machine's speed.
+// What the game gives: DECODER_WAIT_MS, shortened only by tests of files that keep a
+// decoder busy, whose outcome must not hang on the machine's speed.
 extern int g_nDecoderWaitMs;
 
 // The decoder program: beside this program's executable, or where the install puts it
 // relative to it; empty when neither is there.
 wxString DecoderPath();
 
-// Decodes the picture file at path in the decoder program (started without a shell, with
-// limits on its memory and time) and takes its pixels. False, with out untouched, when the
-// picture cannot be taken for any reason: not a picture, the decoder missing, killed by a
-// signal, over a limit, past nWaitMs, or an answer that is not exactly a valid picture.
-// *pPeakKb, when given, takes the decoder's peak resident memory.
-bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
-                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out,
-                            long* pPeakKb = nullptr);
+// A sealed file in memory holding a picture's n bytes (from the clipboard), to be
+// handed to a decoder as a file is; -1 when none could be made.
+int PictureBytesFile(const void* data, size_t n);
 
-// Starts the decoder program with args, without a shell, nFd3 as its descriptor 3 and
-// only its standard error besides; -1 when it cannot be started.
-pid_t StartDecoderProgram(const wxString& decoder, const std::vector<std::string>& args,
-                          int nFd3);
+// What comes of a picture: taken, with its pixels, or unreadable.
+using DecodeDone = std::function<void(bool bTaken, DecodedPicture& picture)>;
+
+// One picture, in the open file fd (the caller keeps its own descriptor), decoded
+// in a decoder process of its own for a board that shows it at most at request's
+// size. The process is started without a shell, gets nothing of the game's but the
+// picture, its answer file and standard error, and is killed past nWaitMs. done is
+// called once, from the event loop, never from within the constructor; unreadable
+// covers every picture not taken: not a picture, the decoder missing, crashed or
+// over a limit, past the wait, or an answer that is not exactly a valid picture.
+class PictureDecode
+{
+public:
+    PictureDecode(const wxString& decoder, int fd, const DecodeRequest& request, int nWaitMs,
+                  DecodeDone done);
+    // A process still at work is killed; done is then never called.
+    ~PictureDecode();
+    PictureDecode(const PictureDecode&) = delete;
+    PictureDecode& operator=(const PictureDecode&) = delete;
+
+    // The decoder process, -1 once it has ended or when none started.
+    pid_t Pid() const { return m_pid; }
+    // The finished process's peak resident memory, in kB.
+    long PeakKb() const { return m_nPeakKb; }
+
+private:
+    static int OnEnded(int fd, unsigned condition, void* self);
+    static int OnWaitOver(void* self);
+    static int OnNotStarted(void* self);
+    // Reaps the process and reads its answer; then tells done.
+    void Finish(bool bEnded);
+    void StopWatching();
+
+    DecodeDone m_done;
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    int m_answer = -1;
+    unsigned m_endWatch = 0;
+    unsigned m_waitWatch = 0;
+    long m_nPeakKb = 0;
+};
+
+// The same, waited for here by handling the event loop's events meanwhile: for the
+// tests and the benchmark. *pPeakKb, when given, takes the process's peak memory.
+bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request, int nWaitMs,
+                   DecodedPicture& out, long* pPeakKb = nullptr);
 
 // Reads and checks a decoder's answer from the file fd: a header, then exactly the pixels
 // it announces. False, with out untouched, for anything else.

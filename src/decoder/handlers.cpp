@@ -1,6 +1,7 @@
-// handlers.cpp: the toolkit's image handlers for the formats the game reads by content.
+// handlers.cpp: the toolkit's image handlers for the formats read by content, and its failed checks on standard error.
 #include "decoder/handlers.h"
 
+#include <cstdio>
 #include <wx/image.h>
 
 void RegisterImageHandlers()
@@ -17,4 +18,14 @@ void RegisterImageHandlers()
         else
             wxImage::AddHandler(handler);
     }
+}
+
+void AssertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond,
+                    const wxString& msg)
+{
+    std::fprintf(stderr, "%s:%d: %s: check failed: %s %s\n",
+                 static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()),
+                 static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
 }

@@ -23,20 +23,26 @@ struct DecoderRun
     std::vector<unsigned char> answer;
 };
 
-// The decoder program run alone on one picture, as the game runs it without its server.
+// The decoder program run on one picture, as the game runs it: the picture open on
+// descriptor 4, the answer file on 3.
 DecoderRun Decode(const std::string& path)
 {
     DecoderRun run;
     const int answer = memfd_create("answer", MFD_CLOEXEC);
+    const int picture = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string game = std::to_string(getpid());
     const pid_t pid = fork();
     if (pid == 0)
     {
-        if (dup2(answer, 3) != 3 || fcntl(3, F_SETFD, 0) != 0)
+        if (picture < 0 || dup2(answer, 3) != 3 || dup2(picture, 4) != 4 ||
+            fcntl(3, F_SETFD, 0) != 0 || fcntl(4, F_SETFD, 0) != 0)
             _exit(126);
-        execl(PUZZLE_DECODER, "puzzle-decoder", path.c_str(), "80", "1", "76", "76",
+        execl(PUZZLE_DECODER, "puzzle-decoder", "950", "630", game.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (picture >= 0)
+        close(picture);
     rusage usage = {};
     while (wait4(pid, &run.status, 0, &usage) < 0)
     {

@@ -75,6 +75,7 @@ protected:
         c = Canvas();
         c->m_nShufflePauseMs = 0;
         frame->LoadDefaultImage();
+        AwaitPicture();
         Pump(50);
     }
 

@@ -202,7 +202,7 @@ TEST_F(DecodeTest, BigJpegIsDecodedReducedToWhatTheBoardNeeds)
     // Pieces of 600 leave a board of one piece holding 393x590 of the picture:
     // a quarter covers that.
     DecodeRequest onePiece;
-    onePiece.nPieceSize = 600;
+    LargestScaledSize(600, true, onePiece.nMaxW, onePiece.nMaxH);
     ASSERT_TRUE(DecodePictureFile("turned.jpg", onePiece, picture));
     EXPECT_EQ(picture.image.GetSize(), wxSize(400, 600));
     EXPECT_EQ(wxSize(picture.nFullW, picture.nFullH), wxSize(1600, 2400));
@@ -218,6 +218,7 @@ TEST_F(DecodeTest, JpegAboveThePixelLimitLoadsWhenItsReducedDecodeIsWithinIt)
     EXPECT_EQ(wxSize(picture.nFullW, picture.nFullH), wxSize(12000, 9000));
     Canvas()->m_nShufflePauseMs = 0;
     ASSERT_TRUE(frame->LoadPictureFile("huge.jpg"));
+    AwaitPicture();
     ASSERT_TRUE(IsPicture(g_Bitmap));
     EXPECT_EQ(g_Bitmap->GetSize(), wxSize(880, 640));
 }
@@ -278,6 +279,7 @@ TEST_P(ReducedBoardTest, BoardComesFromTheFullSize)
     ASSERT_NO_FATAL_FAILURE(
         WriteFile("photo.jpg", JpegWithOrientation(Stored(picture, c.orientation), c.orientation)));
     ASSERT_TRUE(frame->LoadPictureFile("photo.jpg"));
+    AwaitPicture();
 
     const wxSize board(c.piece.x * c.cols, c.piece.y * c.rows);
     ASSERT_TRUE(IsPicture(g_Bitmap));

@@ -10,13 +10,12 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include "decoder/decoder_process.h"
-#include "decoder/decoder_protocol.h"
-#include "decoder/decoder_server.h"
 #include "core/decode_reply.h"
 #include "core/fitting.h"
 
@@ -56,6 +55,17 @@ std::string Header(int w, int h, bool bAlpha = false, int fullW = 0, int fullH =
     unsigned char bytes[REPLY_HEADER_BYTES];
     EncodeReplyHeader(header, bytes);
     return Escaped(bytes, sizeof bytes);
+}
+
+// The picture file at path decoded by the decoder program given, as the game does.
+bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
+                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out)
+{
+    const int fd = OpenPictureFile(path);
+    const bool bTaken = fd >= 0 && DecodeAndWait(decoder, fd, request, nWaitMs, out);
+    if (fd >= 0)
+        close(fd);
+    return bTaken;
 }
 
 // A 2x1 picture: one red and one blue pixel.
@@ -155,16 +165,6 @@ TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
         DecodedPicture out;
         ASSERT_TRUE(DecodeInDecoderProcess(decoder, dir + "/" + name, DecodeRequest(),
                                            DECODER_WAIT_MS, out));
-        // The server's decoder processes hand back the very same answer.
-        DecodedPicture served;
-        ASSERT_TRUE(TheDecoderServer().Decode(dir + "/" + name, DecodeRequest(),
-                                              DECODER_WAIT_MS, served));
-        EXPECT_GT(TheDecoderServer().Pid(), 0);
-        ASSERT_EQ(served.image.GetSize(), out.image.GetSize());
-        EXPECT_TRUE(SamePixels(served.image, wxRect(served.image.GetSize()), out.image,
-                               wxRect(out.image.GetSize())));
-        EXPECT_EQ(served.image.HasAlpha(), out.image.HasAlpha());
-        EXPECT_EQ(served.image.HasMask(), out.image.HasMask());
         ASSERT_EQ(out.image.GetSize(), expected.GetSize());
         EXPECT_EQ(out.nFullW, expected.GetWidth());
         EXPECT_EQ(out.nFullH, expected.GetHeight());
@@ -205,8 +205,7 @@ TEST_F(DecoderProcessTest, LargePictureArrivesScaledAsTheFittingWouldScaleIt)
                                        DECODER_WAIT_MS, out));
     EXPECT_EQ(out.nFullW, 2000);
     EXPECT_EQ(out.nFullH, 1500);
-    const FitResult fit = ::FitPicture(2000, 1500, request.nPieceSize, request.bSquare,
-                                     request.nEyeW, request.nEyeH);
+    const FitResult fit = ::FitPicture(2000, 1500, 80, true, 76, 76);
     const wxImage expected = whole.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
     ASSERT_EQ(out.image.GetSize(), expected.GetSize());
     EXPECT_TRUE(SamePixels(out.image, wxRect(out.image.GetSize()), expected,
@@ -220,201 +219,3 @@ TEST_F(DecoderProcessTest, LargePictureArrivesScaledAsTheFittingWouldScaleIt)
 }
 }
 
-namespace
-{
-// The processes whose parent is pid.
-std::vector<pid_t> Children(pid_t pid)
-{
-    std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    while (proc)
-    {
-        const dirent* entry = readdir(proc);
-        if (!entry)
-            break;
-        const pid_t candidate = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (candidate <= 0)
-            continue;
-        FILE* file = std::fopen(wxString::Format("/proc/%d/stat", candidate).c_str(), "r");
-        if (!file)
-            continue;
-        int parent = 0;
-        // The name in parentheses may hold spaces: the parent follows its last ')'.
-        char line[1024] = {};
-        const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
-        if (end && std::sscanf(end + 1, " %*c %d", &parent) == 1 && parent == pid)
-            children.push_back(candidate);
-        std::fclose(file);
-    }
-    if (proc)
-        closedir(proc);
-    return children;
-}
-
-// The children of the server that decode a picture, not those waiting for one.
-std::vector<pid_t> Decoding(pid_t server)
-{
-    std::vector<pid_t> busy;
-    for (pid_t child : Children(server))
-    {
-        char name[64] = {};
-        FILE* comm = std::fopen(wxString::Format("/proc/%d/comm", child).c_str(), "r");
-        if (!comm)
-            continue;
-        if (std::fgets(name, sizeof name, comm) &&
-            std::strcmp(name, DECODER_BUSY_NAME "\n") == 0)
-            busy.push_back(child);
-        std::fclose(comm);
-    }
-    return busy;
-}
-
-bool IsZombie(pid_t pid)
-{
-    char line[1024] = {};
-    FILE* file = std::fopen(wxString::Format("/proc/%d/stat", pid).c_str(), "r");
-    if (!file)
-        return true;
-    const char* end = std::fgets(line, sizeof line, file) ? std::strrchr(line, ')') : nullptr;
-    std::fclose(file);
-    return !end || end[2] == 'Z';
-}
-
-// The children of the server waiting for a picture: alive, and not decoding one.
-std::vector<pid_t> Waiting(pid_t server)
-{
-    const std::vector<pid_t> busy = Decoding(server);
-    std::vector<pid_t> waiting;
-    for (pid_t child : Children(server))
-        if (!IsZombie(child) && std::find(busy.begin(), busy.end(), child) == busy.end())
-            waiting.push_back(child);
-    return waiting;
-}
-
-// Ended, and its descriptors closed: a zombie whose other threads have gone too
-// (the sanitizers run threads in the decoder processes).
-bool HasEnded(pid_t pid)
-{
-    if (!IsZombie(pid))
-        return false;
-    DIR* tasks = opendir(wxString::Format("/proc/%d/task", pid).c_str());
-    int n = 0;
-    while (tasks && readdir(tasks))
-        ++n;
-    if (tasks)
-        closedir(tasks);
-    return n <= 3; // ".", ".." and the zombie itself
-}
-
-class DecoderServerTest : public GuiTest
-{
-protected:
-    DecoderServerTest() { buildWindow = false; }
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        ASSERT_TRUE(PatternImage(30, 20).SaveFile("small.png"));
-    }
-    bool DecodesSmall(DecoderServer& server)
-    {
-        DecodedPicture out;
-        return server.Decode(dir + "/small.png", DecodeRequest(), DECODER_WAIT_MS, out) &&
-               out.image.GetSize() == wxSize(30, 20);
-    }
-    // A picture that keeps a decoder process busy far longer than these tests wait: a
-    // GIF of 100 million pixels in 66 KiB, its codes standing for ever longer runs.
-    static wxString Busy() { return wxString(PUZZLE_FIXTURES) + "/slow.gif"; }
-};
-
-TEST_F(DecoderServerTest, CrashedDecoderProcessCostsOnlyItsPicture)
-{
-    DecoderServer server(DecoderPath());
-    ASSERT_TRUE(DecodesSmall(server));
-    const pid_t pid = server.Pid();
-    ASSERT_GT(pid, 0);
-    // The picture's decoder process crashes while it decodes.
-    std::atomic<bool> bCrashed(false);
-    std::thread crasher([&] {
-        for (int i = 0; i < 5000 && !bCrashed; ++i)
-        {
-            for (pid_t child : Decoding(pid))
-                bCrashed = kill(child, SIGSEGV) == 0;
-            usleep(1000);
-        }
-    });
-    DecodedPicture out;
-    EXPECT_FALSE(server.Decode(Busy(), DecodeRequest(), DECODER_WAIT_MS, out));
-    crasher.join();
-    EXPECT_TRUE(bCrashed);
-    EXPECT_FALSE(out.image.IsOk());
-    EXPECT_EQ(server.Pid(), pid);
-    EXPECT_TRUE(DecodesSmall(server));
-    EXPECT_EQ(server.Pid(), pid);
-}
-
-TEST_F(DecoderServerTest, DecoderProcessBusyAtTheWaitIsKilled)
-{
-    DecoderServer server(DecoderPath());
-    // Serving first: the short wait is for the picture, not for the server's start.
-    ASSERT_TRUE(DecodesSmall(server));
-    const pid_t pid = server.Pid();
-    ASSERT_GT(pid, 0);
-    DecodedPicture out;
-    EXPECT_FALSE(server.Decode(Busy(), DecodeRequest(), 300, out));
-    EXPECT_TRUE(WaitFor([&] { return Decoding(pid).empty(); }));
-    EXPECT_EQ(server.Pid(), pid);
-    EXPECT_TRUE(DecodesSmall(server));
-}
-
-TEST_F(DecoderServerTest, WaitingDecoderProcessKilledIsReplacedForThePicture)
-{
-    DecoderServer server(DecoderPath());
-    ASSERT_TRUE(DecodesSmall(server));
-    const pid_t pid = server.Pid();
-    ASSERT_GT(pid, 0);
-    // The next picture's decoder process is made ahead and waits (the last one may
-    // still be ending); it dies before its picture.
-    std::vector<pid_t> waiting;
-    ASSERT_TRUE(WaitFor([&] { return (waiting = Waiting(pid)).size() == 1; }));
-    ASSERT_EQ(kill(waiting.front(), SIGKILL), 0);
-    ASSERT_TRUE(WaitFor([&] { return HasEnded(waiting.front()); }));
-    EXPECT_TRUE(DecodesSmall(server));
-    EXPECT_EQ(server.Pid(), pid);
-    // Reaped, and another made ready.
-    std::vector<pid_t> next;
-    ASSERT_TRUE(WaitFor([&] { return (next = Waiting(pid)).size() == 1; }));
-    EXPECT_NE(next.front(), waiting.front());
-}
-
-TEST_F(DecoderServerTest, ServerKilledBetweenPicturesIsStartedAgain)
-{
-    DecoderServer server(DecoderPath());
-    ASSERT_TRUE(DecodesSmall(server));
-    const pid_t pid = server.Pid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    ASSERT_TRUE(WaitFor([&] { return IsZombie(pid); }));
-    EXPECT_TRUE(DecodesSmall(server));
-    EXPECT_GT(server.Pid(), 0);
-    EXPECT_NE(server.Pid(), pid);
-}
-
-TEST_F(DecoderServerTest, WithoutAServerEachPictureStartsItsOwnDecoder)
-{
-    // A decoder program that will not serve, but decodes when asked alone.
-    const wxString path = dir + "/one-shot-decoder";
-    wxFFile file(path, "w");
-    file.Write(wxString::Format("#!/bin/sh\n[ \"$1\" = --server ] && exit 1\nprintf '%s' >&3\n",
-                                Header(2, 1) + PIXELS));
-    file.Close();
-    chmod(path.fn_str(), 0700);
-    DecoderServer server(path);
-    for (int i = 0; i < 4; ++i)
-    {
-        DecodedPicture out;
-        ASSERT_TRUE(server.Decode(dir + "/small.png", DecodeRequest(), DECODER_WAIT_MS, out));
-        EXPECT_EQ(out.image.GetSize(), wxSize(2, 1));
-    }
-    EXPECT_EQ(server.Pid(), -1);
-}
-}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gdk/gdk.h>
+#include <glib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -70,6 +71,13 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
         wxMilliSleep(1);
     }
     return true;
+}
+
+void AwaitPicture()
+{
+    // Each picture's decoder has a wait of its own, so this ends.
+    while (IsPictureOnItsWay())
+        g_main_context_iteration(nullptr, TRUE);
 }
 
 wxImage GrabWindow(wxWindow* window)

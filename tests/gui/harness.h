@@ -21,6 +21,9 @@ void Pump(int ms);
 // Handles events until pred holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
 
+// Handles events only until the picture on its way has been taken or refused.
+void AwaitPicture();
+
 // What the window shows now, read back from the X server (client area).
 wxImage GrabWindow(wxWindow* window);
 

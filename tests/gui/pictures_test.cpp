@@ -129,6 +129,7 @@ TEST_P(StartupSearchTest, TakesTheFirstMatchOfTheFirstPatternThatMatches)
             ASSERT_TRUE(PatternImage(entry.w, entry.h).SaveFile(entry.name));
     }
     frame->LoadDefaultImage();
+    AwaitPicture();
     Pump(50);
     const wxSize board = GetParam().board;
     if (board == wxSize(0, 0))
@@ -161,6 +162,7 @@ TEST_F(PicturesTest, LoadedFileBecomesTheGameAndNamesItself)
     ASSERT_TRUE(PatternImage(1024, 768).SaveFile("big.png"));
     const wxString path = dir + "/big.png";
     EXPECT_TRUE(frame->LoadPictureFile(path));
+    AwaitPicture();
     Pump(50);
     EXPECT_EQ(frame->GetTitle(), "Puzzle from file " + path);
     EXPECT_EQ(StatusSize(), "Size: 880x640");
@@ -187,7 +189,8 @@ TEST_F(PicturesTest, FileThatCannotBeReadLeavesTheGameInPlay)
         SCOPED_TRACE(name);
         const Game before = Game::Now();
         LogCapture log;
-        EXPECT_FALSE(frame->LoadPictureFile(name));
+        frame->LoadPictureFile(name);
+        AwaitPicture();
         EXPECT_TRUE(log.Has(wxLOG_Error, wxString::Format("Couldn't load image from '%s'.", name)));
         ExpectSameGame(before);
     }
@@ -198,6 +201,7 @@ TEST_F(PicturesTest, PastedBitmapIsFittedLikeTheSamePictureFromAFile)
     const wxImage picture = PatternImage(300, 100);
     PutOnClipboard(new wxBitmapDataObject(wxBitmap(picture)));
     EXPECT_TRUE(frame->PastePicture());
+    AwaitPicture();
     Pump(50);
     EXPECT_EQ(frame->GetTitle(), "Puzzle from the clipboard ");
     EXPECT_EQ(StatusSize(), "Size: 960x320");
@@ -208,6 +212,7 @@ TEST_F(PicturesTest, PastedBitmapIsFittedLikeTheSamePictureFromAFile)
     const wxImage pasted = o_Bitmap->ConvertToImage();
     ASSERT_TRUE(picture.SaveFile("same.png"));
     ASSERT_TRUE(frame->LoadPictureFile("same.png"));
+    AwaitPicture();
     EXPECT_TRUE(SamePixels(o_Bitmap->ConvertToImage(), pasted));
 
     PutOnClipboard(new wxTextDataObject("only words"));

@@ -452,6 +452,7 @@ TEST_P(BadPictureTest, IsRefusedWithTheGameLeftAloneOrFittedToWholeCells)
                 bResult = frame->LoadPictureFile(path);
             else
                 bResult = frame->PastePicture();
+            AwaitPicture();
             EXPECT_FALSE(watchdog.Stop()) << "the game waited on a FIFO";
         }
         Pump(20);
@@ -488,7 +489,6 @@ TEST_P(BadPictureTest, IsRefusedWithTheGameLeftAloneOrFittedToWholeCells)
             }
             else
             {
-                EXPECT_FALSE(bResult);
                 EXPECT_TRUE(
                     log.Has(wxLOG_Error, wxString::Format("Couldn't load image from '%s'.", path)));
             }
@@ -547,6 +547,7 @@ TEST_P(DecoderFindingTest, AtStartUpLeavesTheGameRunningWithoutAPicture)
     {
         ShortWait wait;
         frame->LoadDefaultImage();
+        AwaitPicture();
     }
     Pump(20);
     EXPECT_FALSE(IsPicture(g_Bitmap));
@@ -555,6 +556,7 @@ TEST_P(DecoderFindingTest, AtStartUpLeavesTheGameRunningWithoutAPicture)
     // The game goes on: a good picture loaded after it becomes the game.
     ASSERT_TRUE(PatternImage(300, 100).SaveFile("good.png"));
     EXPECT_TRUE(frame->LoadPictureFile("good.png"));
+    AwaitPicture();
     EXPECT_TRUE(IsPicture(g_Bitmap));
 }
 
@@ -567,7 +569,8 @@ TEST_P(DecoderFindingTest, LoadFileKeepsTheRunningGame)
     LogCapture log;
     {
         ShortWait wait;
-        EXPECT_FALSE(frame->LoadPictureFile(Finding()));
+        frame->LoadPictureFile(Finding());
+        AwaitPicture();
     }
     Pump(20);
     EXPECT_TRUE(log.Has(wxLOG_Error, wxString::Format("Couldn't load image from '%s'.", Finding())));

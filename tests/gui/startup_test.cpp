@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include <atomic>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,7 @@ TEST_F(StartupTest, ProblemsAtStartUpGoToStandardErrorAndLaterOnesToThePlayer)
     StderrCapture err;
     LogCapture log;
     StartPuzzle();
+    AwaitPicture();
     Pump(50);
     // Nothing reached what would show a box.
     EXPECT_EQ(log.All(), "");
@@ -42,7 +44,8 @@ TEST_F(StartupTest, ProblemsAtStartUpGoToStandardErrorAndLaterOnesToThePlayer)
     EXPECT_EQ(MyOptions::GetPieceSize(), 120);
 
     // A command the player chose says what went wrong.
-    EXPECT_FALSE(frame->LoadPictureFile("x.png"));
+    frame->LoadPictureFile("x.png");
+    AwaitPicture();
     EXPECT_TRUE(log.Has(wxLOG_Error, "Couldn't load image from 'x.png'."));
 }
 
@@ -52,17 +55,23 @@ TEST_F(StartupTest, FirstShuffleIsDrawnOnTheWholeBoard)
     ASSERT_TRUE(PatternImage(950, 630).SaveFile("a.png", wxBITMAP_TYPE_PNG));
     const wxRect screen(0, 0, 1100, 900);
     std::atomic<bool> bDone{false};
-    ScreenPixels midway;
+    // The last few changes the screen went through: the shuffle's last steps come
+    // among them, whatever the game does after it.
+    std::deque<ScreenPixels> changes;
     std::thread watcher([&] {
         ScreenReader reader;
         while (!bDone)
         {
             ScreenPixels shot = reader.Grab(screen);
-            if (!bDone)
-                midway = std::move(shot);
+            if (bDone || (!changes.empty() && changes.back().rgb == shot.rgb))
+                continue;
+            changes.push_back(std::move(shot));
+            if (changes.size() > 8)
+                changes.pop_front();
         }
     });
     StartPuzzle();
+    AwaitPicture();
     bDone = true;
     watcher.join();
 
@@ -86,20 +95,23 @@ TEST_F(StartupTest, FirstShuffleIsDrawnOnTheWholeBoard)
 
     // Part-way through, cells beyond the first 300x300 window already showed
     // pieces moved there.
-    const wxImage mid = midway.ToImage();
     int nFar = 0;
-    for (int k = 0; k < 96; ++k)
+    for (const ScreenPixels& change : changes)
     {
-        const wxRect cell = CellRect(k, 12, pw, ph);
-        if (cell.x < 300 && cell.y < 300)
-            continue;
-        const wxRect shown(cell.GetTopLeft() + origin, cell.GetSize());
-        for (int j = 0; j < 96; ++j)
-            if (j != k && SamePixels(mid, shown, board, CellRect(j, 12, pw, ph)))
-            {
-                ++nFar;
-                break;
-            }
+        const wxImage mid = change.ToImage();
+        for (int k = 0; k < 96; ++k)
+        {
+            const wxRect cell = CellRect(k, 12, pw, ph);
+            if (cell.x < 300 && cell.y < 300)
+                continue;
+            const wxRect shown(cell.GetTopLeft() + origin, cell.GetSize());
+            for (int j = 0; j < 96; ++j)
+                if (j != k && SamePixels(mid, shown, board, CellRect(j, 12, pw, ph)))
+                {
+                    ++nFar;
+                    break;
+                }
+        }
     }
     EXPECT_GT(nFar, 0);
 }
