@@ -677,9 +677,25 @@ long PssKb(pid_t pid)
     return total;
 }
 
+// The memory pid has to itself, in kB: what it shares with the game (the same
+// libraries, mapped from the same files) the machine holds once.
+long PrivateKb(pid_t pid)
+{
+    long total = 0;
+    if (FILE* file = fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r"))
+    {
+        char line[256];
+        while (fgets(line, sizeof line, file))
+            if (strncmp(line, "Private_Clean:", 14) == 0 || strncmp(line, "Private_Dirty:", 14) == 0)
+                total += strtol(strchr(line, ':') + 1, nullptr, 10);
+        fclose(file);
+    }
+    return total;
+}
+
 // Child mode: the resident memory before a picture is loaded and the peak
-// while it is loaded and fitted, in kB: the game's, and the largest of its
-// decoder processes.
+// while it is loaded and fitted, in kB: the game's peak, and the peak of what
+// its decoder process has to itself, sampled while it runs.
 int MemoryChild(const wxString& path)
 {
     if (!BuildWindow())
@@ -693,15 +709,24 @@ int MemoryChild(const wxString& path)
     }
     // The pauses cost time, not memory.
     frame->m_canvas->m_nShufflePauseMs = 0;
-    if (!frame->LoadPictureFile(path) || !AwaitPicture() || !IsPicture(g_Bitmap))
+    if (!frame->LoadPictureFile(path))
+        return 3;
+    long decoderPeak = 0;
+    while (IsPictureOnItsWay())
+    {
+        for (pid_t decoder : ChildrenOf(getpid()))
+            decoderPeak = std::max(decoderPeak, PrivateKb(decoder));
+        g_main_context_iteration(nullptr, FALSE);
+        usleep(200);
+    }
+    if (!IsPicture(g_Bitmap))
         return 3;
     const long gamePeak = ProcStatusKb("VmHWM");
     rusage children = {};
     getrusage(RUSAGE_CHILDREN, &children);
-    const long decoderPeak = children.ru_maxrss;
     printf("memory-child: before %ld peak %ld (peak: the game %ld, the picture's decoder "
-           "process %ld)\n",
-           gameBefore, gamePeak + decoderPeak, gamePeak, decoderPeak);
+           "process %ld of its own, %ld resident)\n",
+           gameBefore, gamePeak + decoderPeak, gamePeak, decoderPeak, children.ru_maxrss);
     return 0;
 }
 
@@ -737,6 +762,8 @@ int IdleChild(const wxString& path, bool bGame)
     // At rest: everything drawn, nothing on its way.
     Pump(1000);
     Sync();
+    if (getenv("IDLE_DETAIL"))
+        system(("cat /proc/" + std::to_string(getpid()) + "/smaps_rollup >&2").c_str());
     printf("idle-child: %ld\n", PssKb(getpid()));
     return 0;
 }
@@ -822,6 +849,8 @@ int main(int argc, char** argv)
         const int result = !memoryChild.empty() ? MemoryChild(memoryChild)
                            : !idleChild.empty() ? IdleChild(idleChild, true)
                                                 : IdleChild(minimalChild, false);
+        // Its numbers are out; the toolkit's clean-up adds nothing to them.
+        fflush(stdout);
         _exit(result);
     }
 

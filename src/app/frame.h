@@ -90,6 +90,9 @@ wxString AboutText();
 bool IsPictureOnItsWay();
 // Drops any picture on its way, killing its decoder.
 void DropPicturesOnTheirWay();
+// How long the arrow's search goes on before it stops for this press, in ms:
+// shortened only by tests.
+extern int g_nNextSearchBudgetMs;
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

@@ -35,6 +35,12 @@ using Clock = std::chrono::steady_clock;
 // Longest the arrow's search for the next readable picture goes on before it
 // stops, to go on from there at the next press.
 const int NEXT_SEARCH_BUDGET_MS = 5000;
+}
+
+int g_nNextSearchBudgetMs = NEXT_SEARCH_BUDGET_MS;
+
+namespace
+{
 // Longest the search passes over files that are plainly not pictures before the
 // window has its turn.
 const int NEXT_SLICE_MS = 20;
@@ -215,13 +221,16 @@ void MyFrame::LoadNextPicture()
             g_search.order.erase(at + 1, g_search.order.end());
     }
     g_search.strFrom = current;
-    g_search.deadline = Clock::now() + std::chrono::milliseconds(NEXT_SEARCH_BUDGET_MS);
+    g_search.deadline = Clock::now() + std::chrono::milliseconds(g_nNextSearchBudgetMs);
     ShowLoading();
     TryNextPicture();
 }
 
 void MyFrame::TryNextPicture()
 {
+    // A turn left over from a search that has since ended, or one still decoding.
+    if (!g_search.bActive || g_pDecode)
+        return;
     const Clock::time_point sliceEnd = Clock::now() + std::chrono::milliseconds(NEXT_SLICE_MS);
     while (g_search.nAt < g_search.order.size())
     {

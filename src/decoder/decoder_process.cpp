@@ -23,6 +23,7 @@
 extern char** environ;
 
 int g_nDecoderWaitMs = DECODER_WAIT_MS;
+int g_nDecodersStarted = 0;
 
 namespace
 {
@@ -165,6 +166,8 @@ PictureDecode::PictureDecode(const wxString& decoder, int fd, const DecodeReques
     int picture = Above(fd);
     if (!decoder.empty() && m_answer >= 0 && picture >= 0)
         m_pid = StartDecoderProgram(decoder, request, m_answer, picture);
+    if (m_pid > 0)
+        ++g_nDecodersStarted;
     CloseIfOpen(picture);
     // By system call: the C library of Debian 12 declares pidfd_open for C only.
     if (m_pid > 0)

@@ -14,6 +14,9 @@ const int DECODER_WAIT_MS = 10000;
 // decoder busy, whose outcome must not hang on the machine's speed.
 extern int g_nDecoderWaitMs;
 
+// How many decoder processes this program has started.
+extern int g_nDecodersStarted;
+
 // The decoder program: beside this program's executable, or where the install puts it
 // relative to it; empty when neither is there.
 wxString DecoderPath();

@@ -1,6 +1,7 @@
 // fitting_test.cpp: a picture's size turned into pieces, a scaled picture and a board.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/fitting.h"
@@ -120,5 +121,30 @@ TEST(FitPicture, EveryPieceSizeGivesASoundBoard)
                 ExpectSoundBoard(p.w, p.h, s, square);
                 if (HasFailure())
                     return;
+            }
+}
+
+// What the decoder is asked for bounds every board's scaled picture, and with square
+// pieces is exactly the fitting's own scaling.
+TEST(FitPicture, LargestScaledSizeBoundsEveryScaledPicture)
+{
+    for (int s : {40, 80, 123, 321, 600, 640})
+        for (bool bSquare : {true, false})
+            for (const auto& size : {std::pair{6000, 4000}, std::pair{4000, 6000},
+                                     std::pair{100, 100}, std::pair{20000, 2}, std::pair{7, 900}})
+            {
+                SCOPED_TRACE(testing::Message() << size.first << "x" << size.second << " S " << s
+                                                << (bSquare ? " square" : ""));
+                int maxW = 0, maxH = 0, w = 0, h = 0;
+                LargestScaledSize(s, bSquare, maxW, maxH);
+                ScaleInto(size.first, size.second, maxW, maxH, w, h);
+                const FitResult r = FitPicture(size.first, size.second, s, bSquare, EYE, EYE);
+                EXPECT_LE(r.nScaledW, w);
+                EXPECT_LE(r.nScaledH, h);
+                if (bSquare)
+                {
+                    EXPECT_EQ(r.nScaledW, w);
+                    EXPECT_EQ(r.nScaledH, h);
+                }
             }
 }

@@ -125,3 +125,33 @@ TEST(PictureSize, LimitRefusesHugeAndEmptyPictures)
     EXPECT_FALSE(IsPictureSizeAllowed(0, 100));
     EXPECT_FALSE(IsPictureSizeAllowed(4294967295LL, 4294967295LL));
 }
+
+TEST(PictureSize, SignatureTellsFilesThatCanBePicturesFromThoseThatPlainlyAreNot)
+{
+    const struct
+    {
+        Bytes head;
+        bool bPicture;
+    } cases[] = {
+        {Bytes{0xFF, 0xD8, 0xFF}, true},
+        {Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A}, true},
+        {FromString("GIF89a"), true},
+        {FromString("BM"), true},
+        {Bytes{'I', 'I', 42, 0}, true},
+        {Bytes{'M', 'M', 0, 42}, true},
+        {Bytes{'I', 'I', 43, 0}, true},
+        {Bytes{0x0A, 5, 1, 8}, true},
+        {FromString("P6\n"), true},
+        {FromString("# a comment first\nP3"), true},
+        {FromString("/* XPM */"), true},
+        {Bytes{}, false},
+        {FromString("just words"), false},
+        {Bytes{0, 0, 0, 0}, false},
+        {Bytes{0xFF}, false},
+        {FromString("GIF7"), false},
+        {FromString("%PDF-1.4"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasPictureSignature(c.head.data(), c.head.size()), c.bPicture)
+            << std::string(c.head.begin(), c.head.end());
+}

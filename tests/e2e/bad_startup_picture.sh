@@ -23,14 +23,12 @@ start() {
   cp "$1" "$folder/picture.jpg"
   (cd "$folder" && exec "$game") 2>"$folder/stderr" &
   pid=$!
-  local deadline=$((SECONDS + 120)) window= shown= seen= over= server=
+  local deadline=$((SECONDS + 120)) window= shown= seen= over=
   title=
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return; }
-    # A decoder process: one the decoder server forked, or the game's own child
-    # when it decodes without the server.
-    server=$(pgrep -P "$pid" -f -- '--server$' | head -n1 || true)
-    if pgrep -P "$pid${server:+,$server}" | grep -vx "${server:-none}" >/dev/null; then
+    # A decoder process: the game's own child.
+    if pgrep -P "$pid" >/dev/null; then
       seen=1
     elif [ -n "$seen" ] && [ -z "$over" ]; then
       over=$((SECONDS + 5))
