@@ -66,6 +66,10 @@ private:
     // belongs to it. then hears whether it was taken.
     void LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
                             std::function<void(bool)> then);
+    // The next picture of the working folder after current that loads, as the
+    // next-picture button takes it, searched from the event loop; when none
+    // loads the game stays.
+    void LoadPictureAfter(const wxString& current);
     // The arrow's search: tries the next file, or goes on after the window's turn.
     void TryNextPicture();
     void EndNextSearch();

@@ -19,6 +19,7 @@
 
 #include "decoder/decoder_process.h"
 #include "app/globals.h"
+#include "app/whole_file.h"
 #include "board/canvas.h"
 #include "board/keep.h"
 #include "core/fitting.h"
@@ -171,9 +172,17 @@ void MyFrame::LoadDefaultImage()
     if (name.empty())
         return;
     DropPicturesOnTheirWay();
+    // Without a picture there is no arrow: a player alone would have no way
+    // forward, so the search the arrow makes goes on from the file that failed.
+    const auto then = [this, name](bool bTaken) {
+        if (!bTaken && MyAssistance::ShowsNextPicture())
+            LoadPictureAfter(name);
+    };
     const int fd = OpenPictureFile(name);
     if (fd >= 0)
-        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, [](bool) {});
+        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, then);
+    else
+        then(false);
 }
 
 void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
@@ -195,6 +204,11 @@ void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* k
 
 void MyFrame::LoadNextPicture()
 {
+    LoadPictureAfter(m_canvas->m_idPicture.strName);
+}
+
+void MyFrame::LoadPictureAfter(const wxString& current)
+{
     // A press while the search runs changes nothing: it goes on.
     if (g_search.bActive)
         return;
@@ -206,7 +220,6 @@ void MyFrame::LoadNextPicture()
         names.push_back(name);
     // A search that ran out of time goes on after the last file it tried, as long
     // as the game is still on the picture it set out from.
-    const wxString current = m_canvas->m_idPicture.strName;
     const wxString from = !g_search.strStoppedAfter.empty() && g_search.strFrom == current
                               ? g_search.strStoppedAfter
                               : current;
@@ -220,6 +233,10 @@ void MyFrame::LoadNextPicture()
         if (at != g_search.order.end())
             g_search.order.erase(at + 1, g_search.order.end());
     }
+    // A file that has just failed is not tried again.
+    if (current != m_canvas->m_idPicture.strName)
+        g_search.order.erase(std::remove(g_search.order.begin(), g_search.order.end(), current),
+                             g_search.order.end());
     g_search.strFrom = current;
     g_search.deadline = Clock::now() + std::chrono::milliseconds(g_nNextSearchBudgetMs);
     ShowLoading();
@@ -387,24 +404,16 @@ void MyFrame::OnPaste(wxCommandEvent&)
 
 bool MyFrame::SavePictureFile(const wxString& path)
 {
-    // Encoded in memory, then written beside the target and renamed over it
-    // only when complete: a failed save never costs the file that was there.
+    // Encoded in memory, then put in place whole: a failed save never costs
+    // the file that was there.
     wxMemoryOutputStream png;
     bool bSaved = IsPicture(g_Bitmap) &&
                   g_Bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG);
     if (bSaved)
     {
         wxLogNull quiet;
-        wxTempFile file;
-        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        bSaved = file.Open(path);
-        if (bSaved && !(file.Write(buffer->GetBufferStart(), png.GetLength()) &&
-                        file.Commit()))
-        {
-            // A failed commit closes the temporary file but leaves it beside the target.
-            file.Discard();
-            bSaved = false;
-        }
+        bSaved = ReplaceFileWhole(path, png.GetOutputStreamBuffer()->GetBufferStart(),
+                                  png.GetLength());
     }
     if (!bSaved)
         wxLogError("Couldn't save image to '%s'.", path);
