@@ -103,10 +103,6 @@ long Le32(const unsigned char* p)
                                 (static_cast<uint32_t>(p[3]) << 24));
 }
 
-// Each handler's own test of the first bytes, in the order the handlers are tried;
-// no two of them take the same first byte.
-PictureFormat Recognise(Cursor& in);
-
 bool Starts(Cursor& in, const char* magic, size_t n)
 {
     unsigned char head[16];
@@ -582,6 +578,8 @@ bool Tiff(Cursor& in, PictureHeader& header)
     return bTold;
 }
 
+// Each handler's own test of the first bytes, in the order the handlers are tried;
+// no two of them take the same first byte.
 PictureFormat Recognise(Cursor& in)
 {
     static const struct
