@@ -1,4 +1,4 @@
-// decode_fuzzer.cpp: libFuzzer target over a picture file's decode in one process: the header check, the toolkit's decoders by content, and the fitting.
+// decode_fuzzer.cpp: libFuzzer target over a picture file's decode in one process: the header reading, the toolkit's decoders by content, and the fitting.
 //
 // The toolkit's decoders are not instrumented, so most of what this finds is a crash
 // inside them: such a file is kept under fuzz/regressions/decode/ and replayed through
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include "decoder/decode.h"
 #include "decoder/handlers.h"
 #include "core/fitting.h"
+#include "core/orientation.h"
 #include "core/picture_size.h"
+#include "decoder/picture_header.h"
 
 namespace
 {
@@ -85,6 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sum += image.GetAlpha()[n - 1];
         if (sum == 1u << 31)
             std::fprintf(stderr, "%u\n", sum);
+        // The header read before the decode told the size the handler made: the
+        // pixel limit held before anything was allocated.
+        PictureHeader header;
+        const int fd = open(g_path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool bTold = fd >= 0 && ReadPictureHeader(fd, header);
+        if (fd >= 0)
+            close(fd);
+        const bool bTurned = IsOrientationTurned(header.nOrientation);
+        const long long toldW = bTurned ? header.nHeight : header.nWidth;
+        const long long toldH = bTurned ? header.nWidth : header.nHeight;
+        if (!bTold || (header.format != PictureFormat::Jpeg &&
+                       (toldW != picture.nFullW || toldH != picture.nFullH)))
+        {
+            std::fprintf(stderr, "header told %lldx%lld, the decoder made %dx%d\n", toldW, toldH,
+                         picture.nFullW, picture.nFullH);
+            std::abort();
+        }
         for (int nPieceSize : {40, 80, 640})
             for (bool bSquare : {true, false})
                 CheckFit(picture.nFullW, picture.nFullH, nPieceSize, bSquare);

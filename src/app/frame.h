@@ -66,12 +66,13 @@ private:
     // belongs to it. then hears whether it was taken.
     void LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
                             std::function<void(bool)> then);
+    // The next picture of the working folder after current that loads, as the
+    // next-picture button takes it, searched from the event loop; when none
+    // loads the game stays.
+    void LoadPictureAfter(const wxString& current);
     // The arrow's search: tries the next file, or goes on after the window's turn.
     void TryNextPicture();
     void EndNextSearch();
-    // The next picture of the working folder after current that loads, as
-    // the next-picture button takes it; when none loads the game stays.
-    void LoadPictureAfter(const wxString& current);
 
     // Fits a new picture of fullSize, whose pixels may come reduced, and
     // starts its game; false (nothing changed) when it cannot become a board

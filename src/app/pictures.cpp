@@ -174,15 +174,15 @@ void MyFrame::LoadDefaultImage()
     DropPicturesOnTheirWay();
     // Without a picture there is no arrow: a player alone would have no way
     // forward, so the search the arrow makes goes on from the file that failed.
-    const auto goOn = [this, name](bool bTaken) {
+    const auto then = [this, name](bool bTaken) {
         if (!bTaken && MyAssistance::ShowsNextPicture())
             LoadPictureAfter(name);
     };
     const int fd = OpenPictureFile(name);
-    if (fd < 0)
-        goOn(false);
+    if (fd >= 0)
+        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, then);
     else
-        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, goOn);
+        then(false);
 }
 
 void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
@@ -219,18 +219,23 @@ void MyFrame::LoadPictureAfter(const wxString& current)
          more; more = dir.GetNext(&name))
         names.push_back(name);
     // A search that ran out of time goes on after the last file it tried, as long
-    // as it sets out from the same picture.
+    // as the game is still on the picture it set out from.
     const wxString from = !g_search.strStoppedAfter.empty() && g_search.strFrom == current
                               ? g_search.strStoppedAfter
                               : current;
     DropPicturesOnTheirWay();
     g_search.bActive = true;
     g_search.order = NextPictureOrder(names, from);
-    // Round the folder once: the picture on the board comes last, and a file
-    // that has just failed is not tried again.
-    const auto at = std::find(g_search.order.begin(), g_search.order.end(), current);
-    if (at != g_search.order.end())
-        g_search.order.erase(current == m_canvas->m_idPicture.strName ? at + 1 : at,
+    // Round the folder once: the picture on the board comes last.
+    if (from != current)
+    {
+        const auto at = std::find(g_search.order.begin(), g_search.order.end(), current);
+        if (at != g_search.order.end())
+            g_search.order.erase(at + 1, g_search.order.end());
+    }
+    // A file that has just failed is not tried again.
+    if (current != m_canvas->m_idPicture.strName)
+        g_search.order.erase(std::remove(g_search.order.begin(), g_search.order.end(), current),
                              g_search.order.end());
     g_search.strFrom = current;
     g_search.deadline = Clock::now() + std::chrono::milliseconds(g_nNextSearchBudgetMs);

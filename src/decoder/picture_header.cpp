@@ -103,10 +103,6 @@ long Le32(const unsigned char* p)
                                 (static_cast<uint32_t>(p[3]) << 24));
 }
 
-// Each handler's own test of the first bytes, in the order the handlers are tried;
-// no two of them take the same first byte.
-PictureFormat Recognise(Cursor& in);
-
 bool Starts(Cursor& in, const char* magic, size_t n)
 {
     unsigned char head[16];
@@ -237,11 +233,14 @@ bool Pcx(Cursor& in, PictureHeader& header)
     return true;
 }
 
-// Skips the sub-blocks of a GIF's data that start here, as the toolkit does.
-void SkipGifBlocks(Cursor& in)
+// Skips the sub-blocks of a GIF's data that start here, as the toolkit does; true
+// when they end with their terminator, false when the file ends first.
+bool SkipGifBlocks(Cursor& in)
 {
-    for (int n = in.GetC(); n > 0; n = in.GetC())
+    int n = in.GetC();
+    for (; n > 0; n = in.GetC())
         in.Skip(n);
+    return n == 0;
 }
 
 // The first frame, the one shown: the toolkit makes it at the frame's own size. The
@@ -285,12 +284,8 @@ bool Gif(Cursor& in, PictureHeader& header)
                         return false;
                 }
             }
-            else
-            {
-                SkipGifBlocks(in);
-                if (in.AtEnd())
-                    return false;
-            }
+            else if (!SkipGifBlocks(in))
+                return false;
         }
         else if (type == ',')
         {
@@ -305,9 +300,13 @@ bool Gif(Cursor& in, PictureHeader& header)
             const int codeSize = in.GetC();
             if (codeSize <= 0)
                 return false;
-            SkipGifBlocks(in);
-            header.nBytes = std::min(in.Tell(), in.End());
-            header.strTrailer = ";";
+            // A frame cut short by the end of the file is given as it is: the
+            // trailer could complete its last block.
+            if (SkipGifBlocks(in))
+            {
+                header.nBytes = in.Tell();
+                header.strTrailer = ";";
+            }
             return true;
         }
     }
@@ -579,6 +578,8 @@ bool Tiff(Cursor& in, PictureHeader& header)
     return bTold;
 }
 
+// Each handler's own test of the first bytes, in the order the handlers are tried;
+// no two of them take the same first byte.
 PictureFormat Recognise(Cursor& in)
 {
     static const struct
@@ -663,8 +664,8 @@ size_t PictureStream::OnSysRead(void* buffer, size_t size)
     const long long length = GetLength();
     while (done < size && m_nPos >= m_nBytes && m_nPos < length)
         out[done++] = static_cast<unsigned char>(m_strTrailer[m_nPos++ - m_nBytes]);
-    if (done == 0 && size > 0)
-        m_lasterror = wxSTREAM_EOF;
+    // As a file stream: nothing read is the end, anything read clears it.
+    m_lasterror = done == 0 && size > 0 ? wxSTREAM_EOF : wxSTREAM_NO_ERROR;
     return done;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -89,18 +90,14 @@ const char* const ALLOWED[] = {
     "read", "readv", "pread64", "preadv", "write", "writev", "pwrite64", "lseek", "fstat",
     "ftruncate", "fcntl", "close", "sendmsg", "sendto", "poll", "ppoll",
     // threads, time, signals and the end
-    "futex", "sched_yield", "set_robust_list", "rseq", "sigaltstack", "getpid", "gettid",
+    "futex", "sched_yield", "sched_getaffinity", "set_robust_list", "rseq", "sigaltstack", "getpid", "gettid",
     "getrandom", "sysinfo", "clock_gettime", "clock_getres", "gettimeofday", "nanosleep", "clock_nanosleep",
     "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "exit", "exit_group", "getrlimit",
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-// The test build's undefined-behaviour sanitizer checks a C++ object's dynamic type
-// the first time it meets it, probing memory through a pipe of its own; the address
-// sanitizer asks a new thread which processors it may run on.
-const char* const SANITIZER_ALLOWED[] = {"pipe2", "pipe", "sched_getaffinity"};
-#else
-const char* const SANITIZER_ALLOWED[] = {"exit"};
+#ifdef PUZZLE_SANITIZER
+// The sanitizers try whether memory can be read by writing it to a pipe of their own.
+const char* const ALLOWED_TO_SANITIZERS[] = {"pipe", "pipe2"};
 #endif
 
 bool AddRules(scmp_filter_ctx filter)
@@ -108,9 +105,11 @@ bool AddRules(scmp_filter_ctx filter)
     for (const char* name : ALLOWED)
         if (!Allow(filter, name))
             return false;
-    for (const char* name : SANITIZER_ALLOWED)
+#ifdef PUZZLE_SANITIZER
+    for (const char* name : ALLOWED_TO_SANITIZERS)
         if (!Allow(filter, name))
             return false;
+#endif
     const int self = getpid();
     return
         // The status of an open descriptor, as the C library asks for it; no path.
@@ -124,6 +123,9 @@ bool AddRules(scmp_filter_ctx filter)
         // abort() signals its own thread; no other process.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
                          SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(self))) == 0 &&
+        // Whether standard error is a terminal, as a report asks before it is written.
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1,
+                         SCMP_A1(SCMP_CMP_EQ, TCGETS)) == 0 &&
         // Limits may be read, not changed.
         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, SCMP_A0(SCMP_CMP_EQ, 0),
                          SCMP_A2(SCMP_CMP_EQ, 0)) == 0;
