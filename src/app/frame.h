@@ -10,6 +10,7 @@
 
 class MyCanvas;
 class wxDC;
+class wxMenuBar;
 
 // Menu command identifiers.
 enum
@@ -79,6 +80,9 @@ wxString AboutText();
 // Every picture file the game takes is read through here: decoded in the decoder
 // process for the settings of the next board. False when it cannot be taken.
 bool LoadPicture(const wxString& path, DecodedPicture& out);
+
+// The main window's menus, their texts in the player's language.
+wxMenuBar* BuildMenuBar();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "app/decoder_process.h"
@@ -26,6 +27,32 @@ namespace
 {
 const char* const startupPatterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
                                        "*.bmp", "*.tif",  "*.tiff"};
+
+// The load dialog's filter: each description is translated, the patterns never.
+struct FilterEntry
+{
+    const char* description;
+    const char* shown;
+    const char* patterns;
+};
+const FilterEntry loadFilter[] = {
+    {wxTRANSLATE("Supported Files"), "", "*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf"},
+    {wxTRANSLATE("Jpeg Files"), " (*.jpg)", "*.jpg"},
+    {wxTRANSLATE("Gif Files"), "  (*.gif)", "*.gif"},
+    {wxTRANSLATE("Bmp Files"), "  (*.bmp)", "*.bmp"},
+    {wxTRANSLATE("Png Files"), "  (*.png)", "*.png"},
+    {wxTRANSLATE("Tiff Files"), " (*.tif)", "*.tif;*.tiff"},
+    {wxTRANSLATE("Wmf Files"), "  (*.wmf)", "*.wmf;*.emf"},
+    {wxTRANSLATE("All Files"), "  (*.*)", "*.*"}};
+
+wxString LoadFilter()
+{
+    wxString filter;
+    for (const FilterEntry& entry : loadFilter)
+        filter << wxGetTranslation(entry.description) << entry.shown << "|" << entry.patterns
+               << "|";
+    return filter << "|";
+}
 
 // The first file of the working directory whose name matches pattern,
 // without regard to case; folders are not pictures.
@@ -86,7 +113,7 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
         return false;
     if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(name), kept))
         return false;
-    SetTitle("Default image ");
+    SetTitle(_("Default image "));
     m_canvas->Refresh(true, nullptr);
     return true;
 }
@@ -113,13 +140,13 @@ bool MyFrame::LoadPictureFile(const wxString& path)
     DecodedPicture picture;
     if (!LoadPicture(path, picture))
     {
-        wxLogError("Couldn't load image from '%s'.", path);
+        wxLogError(_("Couldn't load image from '%s'."), path);
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
     if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
     {
-        SetTitle("Puzzle from file " + path);
+        SetTitle(wxString::Format(_("Puzzle from file %s"), path));
         SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
     }
     m_canvas->Refresh(true, nullptr);
@@ -128,12 +155,8 @@ bool MyFrame::LoadPictureFile(const wxString& path)
 
 void MyFrame::OnLoadFile(wxCommandEvent&)
 {
-    const wxString path = wxFileSelector(
-        "Open Image", wxEmptyString, wxEmptyString, wxEmptyString,
-        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf|Jpeg Files (*.jpg)|*.jpg|"
-        "Gif Files  (*.gif)|*.gif|Bmp Files  (*.bmp)|*.bmp|Png Files  (*.png)|*.png|"
-        "Tiff Files (*.tif)|*.tif;*.tiff|Wmf Files  (*.wmf)|*.wmf;*.emf|All Files  (*.*)|*.*||",
-        0, nullptr);
+    const wxString path = wxFileSelector(_("Open Image"), wxEmptyString, wxEmptyString,
+                                         wxEmptyString, LoadFilter(), 0, nullptr);
     if (path.empty())
         return;
     LoadPictureFile(path);
@@ -152,18 +175,18 @@ bool MyFrame::PastePicture()
         const bool bAllowed =
             pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight());
         if (pasted.IsOk() && !bAllowed)
-            wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
-                         "%lld pixels in all.",
+            wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
+                           "than %lld pixels in all."),
                          pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
         if (bAllowed && FitImage(pasted.ConvertToImage(), pasted.GetSize()))
         {
-            SetTitle("Puzzle from the clipboard ");
+            SetTitle(_("Puzzle from the clipboard "));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
     }
     else
     {
-        wxLogMessage("No bitmap data in the clipboard");
+        wxLogMessage(_("No bitmap data in the clipboard"));
     }
     clipboard->Close();
     m_canvas->Refresh(true, nullptr);
@@ -197,7 +220,7 @@ bool MyFrame::SavePictureFile(const wxString& path)
         }
     }
     if (!bSaved)
-        wxLogError("Couldn't save image to '%s'.", path);
+        wxLogError(_("Couldn't save image to '%s'."), path);
     return bSaved;
 }
 
@@ -205,11 +228,11 @@ void MyFrame::OnSaveFile(wxCommandEvent&)
 {
     if (!IsPicture(g_Bitmap))
     {
-        wxLogMessage("There is no picture to save.");
+        wxLogMessage(_("There is no picture to save."));
         return;
     }
-    const wxString path = wxFileSelector("Save Image", wxEmptyString, wxEmptyString, "png",
-                                         "PNG files (*.png)|*.png", wxFD_SAVE, nullptr);
+    const wxString path = wxFileSelector(_("Save Image"), wxEmptyString, wxEmptyString, "png",
+                                         _("PNG files") + " (*.png)|*.png", wxFD_SAVE, nullptr);
     if (path.empty())
         return;
     SavePictureFile(path);
