@@ -214,6 +214,14 @@ TEST_F(LanguageTest, EnglishAndTheCLocaleKeepEveryTextAsItWas)
     }
 }
 
+TEST_F(LanguageTest, ALanguageMayPutTheNumbersInAnotherOrder)
+{
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(PUZZLE_REORDERED_LOCALE_DIR);
+    SpeakAs("eo");
+    EXPECT_EQ(RunningText(7, 3725), "Tempo  1:02:05, 7 pecoj mislokitaj");
+    EXPECT_EQ(SizeText(960, 640), wxString::FromUTF8("Alto 640, larĝo 960"));
+}
+
 TEST_F(LanguageTest, AccessKeysAreUniqueInEveryMenuAndDialogOfEveryLanguage)
 {
     wxStringTokenizer languages(PUZZLE_LANGUAGES, " ");
