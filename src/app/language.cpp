@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 
 void UseTranslations()
 {
@@ -18,6 +19,10 @@ void UseTranslations()
         wxFileTranslationsLoader::AddCatalogLookupPathPrefix(dir + "/" PUZZLE_LOCALE_FROM_BIN);
         bSearched = true;
     }
+    // The toolkit leaves the C library's locale as "C", in which GTK's own
+    // texts (stock buttons, the file selector) stay English whatever the
+    // session's language.
+    wxUILocale::UseDefault();
     wxTranslations* translations = new wxTranslations;
     wxTranslations::Set(translations);
     translations->AddStdCatalog();

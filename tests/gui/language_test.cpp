@@ -1,8 +1,11 @@
 // language_test.cpp: the game in the player's language through the toolkit's translations, English untouched.
 #include "harness.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <gtk/gtk.h>
 #include <set>
+#include <wx/button.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -34,6 +37,7 @@ protected:
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::string(value) : std::string("\x01"));
         }
+        m_locale = std::setlocale(LC_ALL, nullptr);
         GuiTest::SetUp();
     }
 
@@ -48,6 +52,7 @@ protected:
             else
                 setenv(saved.first.c_str(), saved.second.c_str(), 1);
         }
+        std::setlocale(LC_ALL, m_locale.c_str());
     }
 
     // The program's own start for a session in language (none: unset), with a
@@ -65,6 +70,7 @@ protected:
 
 private:
     std::vector<std::pair<std::string, std::string>> m_saved;
+    std::string m_locale;
 };
 
 // What a dialog shows in words, as the toolkit has it: its title, then the
@@ -73,20 +79,43 @@ std::vector<wxString> Words(wxDialog* dialog)
 {
     std::vector<wxString> words = {dialog->GetTitle()};
     for (wxWindow* child : dialog->GetChildren())
-        if (!wxDynamicCast(child, wxTextCtrl) && !child->GetLabel().empty())
+        if (!child->IsKindOf(wxCLASSINFO(wxTextCtrl)) && !child->GetLabel().empty())
             words.push_back(child->GetLabel());
     return words;
 }
 
-// The words of the dialog the menu command opens, read inside its modal loop.
-std::vector<wxString> WordsOfCommand(int command, int dialogId)
+// The first text GTK shows inside widget, as drawn.
+wxString GtkText(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget))
+        return wxString::FromUTF8(gtk_label_get_text(GTK_LABEL(widget)));
+    wxString text;
+    if (GTK_IS_CONTAINER(widget))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && text.empty(); child = child->next)
+            text = GtkText(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return text;
+}
+
+// The words of the dialog the menu command opens, read inside its modal loop;
+// the buttons as GTK draws them, since a button of a stock identifier shows
+// GTK's own text.
+std::vector<wxString> WordsOfCommand(int command, int dialogId,
+                                     std::vector<wxString>* shownButtons = nullptr)
 {
     std::vector<wxString> words;
-    wxTheApp->CallAfter([&words, dialogId] {
-        wxDialog* dialog = wxDynamicCast(wxWindow::FindWindowById(dialogId), wxDialog);
-        if (!dialog)
+    wxTheApp->CallAfter([&words, dialogId, shownButtons] {
+        wxWindow* window = wxWindow::FindWindowById(dialogId);
+        if (!window || !window->IsKindOf(wxCLASSINFO(wxDialog)))
             return;
+        wxDialog* dialog = static_cast<wxDialog*>(window);
         words = Words(dialog);
+        for (wxWindow* child : dialog->GetChildren())
+            if (shownButtons && child->IsKindOf(wxCLASSINFO(wxButton)))
+                shownButtons->push_back(GtkText(child->GetHandle()));
         dialog->EndModal(wxID_CANCEL);
     });
     wxCommandEvent event(wxEVT_MENU, command);
@@ -166,7 +195,10 @@ TEST_F(LanguageTest, MenusAndOptionsDialogInThePlayersLanguage)
         SpeakAs(c.language);
         Build();
         EXPECT_EQ(MenuTitles(frame->GetMenuBar()), texts(c.menus)) << c.language;
-        EXPECT_EQ(WordsOfCommand(ID_OPTIONS, ID_OPTIONS_DIALOG), texts(c.options)) << c.language;
+        std::vector<wxString> shownButtons;
+        EXPECT_EQ(WordsOfCommand(ID_OPTIONS, ID_OPTIONS_DIALOG, &shownButtons), texts(c.options))
+            << c.language;
+        EXPECT_EQ(shownButtons, texts({c.options.end()[-2], c.options.end()[-1]})) << c.language;
         EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), wxString::FromUTF8(c.cancel)) << c.language;
         // The numbers and the time as in English, the words around them translated.
         EXPECT_EQ(RunningText(7, 3725), wxString::FromUTF8(c.running)) << c.language;
@@ -194,7 +226,9 @@ TEST_F(LanguageTest, EnglishAndTheCLocaleKeepEveryTextAsItWas)
         const wxString which = c.language ? c.language : c.locale;
         EXPECT_EQ(frame->GetTitle(), "Puzzle") << which;
         EXPECT_EQ(MenuTitles(frame->GetMenuBar()), menus) << which;
-        EXPECT_EQ(WordsOfCommand(ID_OPTIONS, ID_OPTIONS_DIALOG), options) << which;
+        std::vector<wxString> shownButtons;
+        EXPECT_EQ(WordsOfCommand(ID_OPTIONS, ID_OPTIONS_DIALOG, &shownButtons), options) << which;
+        EXPECT_EQ(shownButtons, (std::vector<wxString>{"Ok", "Cancel"})) << which;
         EXPECT_EQ(WordsOfCommand(ID_ASSISTANCE, ID_ASSISTANCE_DIALOG),
                   (std::vector<wxString>{"Assistance", "&Show how long is left to rest",
                                          "&Next picture button beside the original picture",
@@ -222,7 +256,7 @@ TEST_F(LanguageTest, ALanguageMayPutTheNumbersInAnotherOrder)
     EXPECT_EQ(SizeText(960, 640), wxString::FromUTF8("Alto 640, larĝo 960"));
 }
 
-TEST_F(LanguageTest, AccessKeysAreUniqueInEveryMenuAndDialogOfEveryLanguage)
+TEST_F(LanguageTest, EveryMenuAndDialogOfEveryLanguageKeepsItsAccessKeysApartAndItsControlsWhole)
 {
     wxStringTokenizer languages(PUZZLE_LANGUAGES, " ");
     ASSERT_TRUE(languages.HasMoreTokens());
@@ -248,6 +282,11 @@ TEST_F(LanguageTest, AccessKeysAreUniqueInEveryMenuAndDialogOfEveryLanguage)
         for (wxDialog* dialog : dialogs)
         {
             groups.push_back(Words(dialog));
+            // Longer words than the English ones grow the dialog, never cut a control.
+            const wxRect client(dialog->GetClientSize());
+            for (wxWindow* child : dialog->GetChildren())
+                EXPECT_TRUE(client.Contains(child->GetRect()))
+                    << language << ": " << child->GetLabel().utf8_str();
             dialog->Destroy();
         }
         for (const auto& group : groups)
