@@ -61,6 +61,9 @@ private:
     // Loads a picture of the working folder and starts its game as at
     // start-up: resumed from kept when given and it belongs to it.
     bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
+    // The next picture of the working folder after current that loads, as
+    // the next-picture button takes it; when none loads the game stays.
+    void LoadPictureAfter(const wxString& current);
 
     // Fits a new picture of fullSize, whose pixels may come reduced, and
     // starts its game; false (nothing changed) when it cannot become a board

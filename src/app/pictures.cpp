@@ -15,6 +15,7 @@
 #include "app/decoder_process.h"
 #include "app/decoder_server.h"
 #include "app/globals.h"
+#include "app/whole_file.h"
 #include "board/canvas.h"
 #include "board/keep.h"
 #include "core/picture_order.h"
@@ -103,7 +104,11 @@ void MyFrame::LoadDefaultImage()
     if (name.empty())
         return;
     wxBusyCursor busy;
-    LoadStartupPicture(name, bKept ? &kept : nullptr);
+    if (LoadStartupPicture(name, bKept ? &kept : nullptr) || !MyAssistance::ShowsNextPicture())
+        return;
+    // Without a picture there is no arrow: a player alone would have no way
+    // forward, so the search the arrow makes goes on from the file that failed.
+    LoadPictureAfter(name);
 }
 
 bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
@@ -120,6 +125,11 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
 
 void MyFrame::LoadNextPicture()
 {
+    LoadPictureAfter(m_canvas->m_idPicture.strName);
+}
+
+void MyFrame::LoadPictureAfter(const wxString& current)
+{
     std::vector<wxString> names;
     wxDir dir(wxGetCwd());
     wxString name;
@@ -129,9 +139,15 @@ void MyFrame::LoadNextPicture()
     wxBusyCursor busy;
     // Pictures that fail are passed over without a word, as at start-up.
     wxLogNull quiet;
-    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
+    for (const wxString& next : NextPictureOrder(names, current))
+    {
+        // The picture on the board comes round last; a file that has just
+        // failed is not tried again.
+        if (next == current && current != m_canvas->m_idPicture.strName)
+            continue;
         if (LoadStartupPicture(next, nullptr))
             return;
+    }
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
@@ -200,24 +216,16 @@ void MyFrame::OnPaste(wxCommandEvent&)
 
 bool MyFrame::SavePictureFile(const wxString& path)
 {
-    // Encoded in memory, then written beside the target and renamed over it
-    // only when complete: a failed save never costs the file that was there.
+    // Encoded in memory, then put in place whole: a failed save never costs
+    // the file that was there.
     wxMemoryOutputStream png;
     bool bSaved = IsPicture(g_Bitmap) &&
                   g_Bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG);
     if (bSaved)
     {
         wxLogNull quiet;
-        wxTempFile file;
-        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        bSaved = file.Open(path);
-        if (bSaved && !(file.Write(buffer->GetBufferStart(), png.GetLength()) &&
-                        file.Commit()))
-        {
-            // A failed commit closes the temporary file but leaves it beside the target.
-            file.Discard();
-            bSaved = false;
-        }
+        bSaved = ReplaceFileWhole(path, png.GetOutputStreamBuffer()->GetBufferStart(),
+                                  png.GetLength());
     }
     if (!bSaved)
         wxLogError(_("Couldn't save image to '%s'."), path);
