@@ -28,7 +28,7 @@ start() {
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return; }
     # A decoder process: the game's own child.
-    if pgrep -P "$pid" >/dev/null; then
+    if pgrep -P "$pid" -x puzzle-decoder >/dev/null; then
       seen=1
     elif [ -n "$seen" ] && [ -z "$over" ]; then
       over=$((SECONDS + 5))

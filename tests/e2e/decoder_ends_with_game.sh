@@ -15,11 +15,18 @@ cp "$slow" "$tmp/a.jpg"
 pid=$!
 decoder=
 for _ in $(seq 600); do
-  decoder=$(pgrep -P "$pid" | head -n1 || true)
+  decoder=$(pgrep -P "$pid" -x puzzle-decoder | head -n1 || true)
   [ -n "$decoder" ] && break
   sleep 0.05
 done
 [ -n "$decoder" ] || { echo "no decoder process came"; cat "$tmp/stderr"; exit 1; }
+# Stopped once it has confined itself, which changes what the kernel keeps of it.
+for _ in $(seq 400); do
+  grep -q '^Seccomp:[[:space:]]*2' "/proc/$decoder/status" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q '^Seccomp:[[:space:]]*2' "/proc/$decoder/status" ||
+  { echo "the decoder process did not confine itself"; cat "$tmp/stderr"; exit 1; }
 kill -STOP "$decoder"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
