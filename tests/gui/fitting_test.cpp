@@ -203,6 +203,7 @@ TEST_F(GuiTest, NarrowerPictureIsShuffledOnABoardOfItsOwnSize)
     });
     c->m_nShufflePauseMs = 100;
     EXPECT_TRUE(frame->LoadPictureFile("narrow.png"));
+    AwaitPicture();
     bDone = true;
     watcher.join();
     c->m_nShufflePauseMs = 0;
