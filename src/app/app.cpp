@@ -10,6 +10,7 @@
 #include <wx/app.h>
 
 #include "app/frame.h"
+#include "app/language.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
 
@@ -24,6 +25,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 bool MyApp::OnInit()
 {
+    UseTranslations();
     StartPuzzle();
     return true;
 }

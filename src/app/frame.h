@@ -11,6 +11,7 @@
 
 class MyCanvas;
 class wxDC;
+class wxMenuBar;
 
 // Menu command identifiers.
 enum
@@ -97,6 +98,9 @@ void DropPicturesOnTheirWay();
 // How long the arrow's search goes on before it stops for this press, in ms:
 // shortened only by tests.
 extern int g_nNextSearchBudgetMs;
+
+// The main window's menus, their texts in the player's language.
+wxMenuBar* BuildMenuBar();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "decoder/decoder_process.h"
@@ -45,6 +46,31 @@ namespace
 // Longest the search passes over files that are plainly not pictures before the
 // window has its turn.
 const int NEXT_SLICE_MS = 20;
+
+// The load dialog's filter: each description is translated, the patterns never.
+struct FilterEntry
+{
+    const char* description;
+    const char* shown;
+    const char* patterns;
+};
+const FilterEntry loadFilter[] = {
+    {wxTRANSLATE("Supported Files"), "", "*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff"},
+    {wxTRANSLATE("Jpeg Files"), " (*.jpg)", "*.jpg"},
+    {wxTRANSLATE("Gif Files"), "  (*.gif)", "*.gif"},
+    {wxTRANSLATE("Bmp Files"), "  (*.bmp)", "*.bmp"},
+    {wxTRANSLATE("Png Files"), "  (*.png)", "*.png"},
+    {wxTRANSLATE("Tiff Files"), " (*.tif)", "*.tif;*.tiff"},
+    {wxTRANSLATE("All Files"), "  (*.*)", "*.*"}};
+
+wxString LoadFilter()
+{
+    wxString filter;
+    for (const FilterEntry& entry : loadFilter)
+        filter << wxGetTranslation(entry.description) << entry.shown << "|" << entry.patterns
+               << "|";
+    return filter << "|";
+}
 
 // The first file of the working directory whose name matches pattern,
 // without regard to case; folders are not pictures.
@@ -195,7 +221,7 @@ void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* k
                                     IdentityOf(name), keptCopy.get());
         if (bTaken)
         {
-            SetTitle("Default image ");
+            SetTitle(_("Default image "));
             m_canvas->Refresh(true, nullptr);
         }
         then(bTaken);
@@ -302,19 +328,19 @@ bool MyFrame::LoadPictureFile(const wxString& path)
     const int fd = OpenPictureFile(path);
     if (fd < 0)
     {
-        wxLogError("Couldn't load image from '%s'.", path);
+        wxLogError(_("Couldn't load image from '%s'."), path);
         return false;
     }
     DecodeForBoard(fd, [this, path](bool bTaken, DecodedPicture& picture) {
         if (!bTaken)
         {
-            wxLogError("Couldn't load image from '%s'.", path);
+            wxLogError(_("Couldn't load image from '%s'."), path);
             return;
         }
         // A picture that cannot become a board picture leaves the game in play.
         if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
         {
-            SetTitle("Puzzle from file " + path);
+            SetTitle(wxString::Format(_("Puzzle from file %s"), path));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
         m_canvas->Refresh(true, nullptr);
@@ -324,12 +350,8 @@ bool MyFrame::LoadPictureFile(const wxString& path)
 
 void MyFrame::OnLoadFile(wxCommandEvent&)
 {
-    const wxString path = wxFileSelector(
-        "Open Image", wxEmptyString, wxEmptyString, wxEmptyString,
-        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff|Jpeg Files (*.jpg)|*.jpg|"
-        "Gif Files  (*.gif)|*.gif|Bmp Files  (*.bmp)|*.bmp|Png Files  (*.png)|*.png|"
-        "Tiff Files (*.tif)|*.tif;*.tiff|All Files  (*.*)|*.*||",
-        0, nullptr);
+    const wxString path = wxFileSelector(_("Open Image"), wxEmptyString, wxEmptyString,
+                                         wxEmptyString, LoadFilter(), 0, nullptr);
     if (path.empty())
         return;
     LoadPictureFile(path);
@@ -366,7 +388,7 @@ bool MyFrame::PastePicture()
     clipboard->Close();
     if (!bGot)
     {
-        wxLogMessage("No bitmap data in the clipboard");
+        wxLogMessage(_("No bitmap data in the clipboard"));
         m_canvas->Refresh(true, nullptr);
         return false;
     }
@@ -376,9 +398,9 @@ bool MyFrame::PastePicture()
     const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
     if (PictureSizeFromHeader(head, bytes.size(), w, h) && !IsPictureSizeAllowed(w, h))
     {
-        wxLogMessage("The picture on the clipboard is too large: %lldx%lld pixels, more than "
-                     "%lld pixels in all.",
-                     w, h, MAX_PICTURE_PIXELS);
+        wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
+                       "than %lld pixels in all."),
+                     static_cast<int>(w), static_cast<int>(h), MAX_PICTURE_PIXELS);
         m_canvas->Refresh(true, nullptr);
         return true;
     }
@@ -389,7 +411,7 @@ bool MyFrame::PastePicture()
     DecodeForBoard(fd, [this](bool bTaken, DecodedPicture& picture) {
         if (bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
         {
-            SetTitle("Puzzle from the clipboard ");
+            SetTitle(_("Puzzle from the clipboard "));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
         m_canvas->Refresh(true, nullptr);
@@ -416,7 +438,7 @@ bool MyFrame::SavePictureFile(const wxString& path)
                                   png.GetLength());
     }
     if (!bSaved)
-        wxLogError("Couldn't save image to '%s'.", path);
+        wxLogError(_("Couldn't save image to '%s'."), path);
     return bSaved;
 }
 
@@ -424,11 +446,11 @@ void MyFrame::OnSaveFile(wxCommandEvent&)
 {
     if (!IsPicture(g_Bitmap))
     {
-        wxLogMessage("There is no picture to save.");
+        wxLogMessage(_("There is no picture to save."));
         return;
     }
-    const wxString path = wxFileSelector("Save Image", wxEmptyString, wxEmptyString, "png",
-                                         "PNG files (*.png)|*.png", wxFD_SAVE, nullptr);
+    const wxString path = wxFileSelector(_("Save Image"), wxEmptyString, wxEmptyString, "png",
+                                         _("PNG files") + " (*.png)|*.png", wxFD_SAVE, nullptr);
     if (path.empty())
         return;
     SavePictureFile(path);

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
+#include <wx/translation.h>
 
 #include "core/settings_value.h"
 #include "settings/options.h"
@@ -63,22 +64,23 @@ void MyAssistance::Forget()
 }
 
 MyAssistance::MyAssistance(wxWindow* parent)
-    : wxDialog(parent, ID_ASSISTANCE_DIALOG, "Assistance", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, ID_ASSISTANCE_DIALOG, _("Assistance"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
 {
     // A file edited meanwhile shows as it now stands.
     ReadAssistance();
-    m_pShowProgressCheck = new wxCheckBox(this, ID_SHOW_PROGRESS, "&Show how long is left to rest");
+    m_pShowProgressCheck =
+        new wxCheckBox(this, ID_SHOW_PROGRESS, _("&Show how long is left to rest"));
     m_pShowProgressCheck->SetValue(SettingFlag(m_strShowProgress));
     m_pNextPictureCheck = new wxCheckBox(this, ID_NEXT_PICTURE,
-                                         "&Next picture button beside the original picture");
+                                         _("&Next picture button beside the original picture"));
     m_pNextPictureCheck->SetValue(SettingFlag(m_strNextPicture));
-    m_pResumeCheck = new wxCheckBox(this, ID_RESUME, "&Resume the game after a restart");
+    m_pResumeCheck = new wxCheckBox(this, ID_RESUME, _("&Resume the game after a restart"));
     m_pResumeCheck->SetValue(SettingFlag(m_strResume));
 
     wxBoxSizer* pButtons = new wxBoxSizer(wxHORIZONTAL);
-    pButtons->Add(new wxButton(this, wxID_OK, "Ok"), 0, wxRIGHT, 12);
-    pButtons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
+    pButtons->Add(new wxButton(this, wxID_OK, _("Ok")), 0, wxRIGHT, 12);
+    pButtons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0);
 
     wxBoxSizer* pTop = new wxBoxSizer(wxVERTICAL);
     for (wxCheckBox* box : {m_pShowProgressCheck, m_pNextPictureCheck, m_pResumeCheck})
