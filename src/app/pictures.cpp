@@ -2,6 +2,7 @@
 #include "app/frame.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -119,7 +120,7 @@ void ShowLoading()
     {
         wxBeginBusyCursor();
         g_strStatusBefore = frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : "";
-        frame->SetStatusText("Loading the picture...", 0);
+        frame->SetStatusText(_("Loading the picture..."), 0);
     }
     else
     {
@@ -400,7 +401,8 @@ bool MyFrame::PastePicture()
     {
         wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
                        "than %lld pixels in all."),
-                     static_cast<int>(w), static_cast<int>(h), MAX_PICTURE_PIXELS);
+                     static_cast<int>(std::min<long long>(w, INT_MAX)),
+                     static_cast<int>(std::min<long long>(h, INT_MAX)), MAX_PICTURE_PIXELS);
         m_canvas->Refresh(true, nullptr);
         return true;
     }
