@@ -135,7 +135,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
-    m_canvas->DrawNextButton(dc, m_canvas->m_nNextState == 1);
+    m_canvas->DrawViewButtons(dc);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)

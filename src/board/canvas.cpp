@@ -31,10 +31,9 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     // The play-alone timers have handlers of their own: the dwell handler
     // never sees their ticks.
     m_timerProgress.SetOwner(this, wxNewId());
-    m_timerNext.SetOwner(this, wxNewId());
+    m_timerViewButton.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnNextTimer, this, m_timerNext.GetId());
-    m_pNextBitmap = new wxBitmap(ResourceBitmap("NextBtn"));
+    Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -44,8 +43,6 @@ MyCanvas::~MyCanvas()
         delete m_pBarBitmap;
         m_pBarBitmap = nullptr;
     }
-    delete m_pNextBitmap;
-    m_pNextBitmap = nullptr;
 }
 
 void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept)
@@ -74,10 +71,12 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nDrawnButton = -1;
     // A pointer resting on the next-picture button presses it again only
     // after leaving it.
-    if (m_nNextState == 1)
-        m_nNextState = 2;
-    if (m_timerNext.IsRunning())
-        m_timerNext.Stop();
+    if (m_nViewButtonState == 1)
+        m_nViewButtonState = 2;
+    if (m_timerViewButton.IsRunning())
+        m_timerViewButton.Stop();
+    // Swaps of the last picture are not this one's to undo.
+    m_undo.clear();
 
     // Every game opens on the original picture; a new one at no time, a
     // kept one at its own.

@@ -1,4 +1,4 @@
-// alone.cpp: help for a player alone: the dwell's progress as it runs, and the next-picture button.
+// alone.cpp: help for a player alone: the dwell's progress as it runs, and the buttons of the original view.
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
@@ -7,11 +7,15 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "app/resources.h"
 #include "core/bar.h"
 #include "core/eye.h"
+#include "core/geometry.h"
 #include "core/original_view.h"
+#include "core/pace.h"
 #include "core/progress.h"
 #include "settings/assistance.h"
+#include "settings/options.h"
 
 namespace
 {
@@ -22,7 +26,9 @@ const int BUTTON_INSET = 5;
 const int BUTTON_BAND = 4;
 // Just inside the one-pixel frame of a cell.
 const int CELL_INSET = 1;
-const int NEXT_BUTTON = 76;
+// The original view's buttons are the eye's size, or larger.
+const int VIEW_BUTTON = 76;
+const char* const VIEW_ARTWORK[VIEW_BUTTONS] = {"NextBtn", "SlowerBtn", "FasterBtn", "UndoBtn"};
 }
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
@@ -34,7 +40,7 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
     else if (&timer == &m_timerPress)
         m_llPressStartMs = now;
     else
-        m_llNextStartMs = now;
+        m_llViewButtonStartMs = now;
     // Its own timer: the dwell timers fire when they would without it.
     if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
         m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
@@ -48,14 +54,19 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
             return 1.0;
         return DwellFraction((wxGetLocalTimeMillis() - startMs).GetValue(), timer.GetInterval());
     };
-    inset = BUTTON_INSET;
-    thickness = BUTTON_BAND;
+    // The band keeps to the button's own proportions at any size.
+    const auto button = [&](const wxRect& rect) {
+        area = rect;
+        inset = BUTTON_INSET * rect.width / BAR_BUTTON;
+        thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
+    };
     if (m_nViewState == VIEW_ORIGINAL)
     {
-        if (m_nNextState != 1 || m_rectNextButton.IsEmpty())
+        if (m_nViewButtonState != 1 || m_nViewButton < 0 ||
+            m_rectsViewButton[m_nViewButton].IsEmpty())
             return false;
-        area = m_rectNextButton;
-        fraction = passed(m_timerNext, m_llNextStartMs);
+        button(m_rectsViewButton[m_nViewButton]);
+        fraction = passed(m_timerViewButton, m_llViewButtonStartMs);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -64,8 +75,8 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     if (m_bPressPending && m_nHotButton >= 0 && m_nHotButton == m_nDrawnButton &&
         !m_rectBar.IsEmpty())
     {
-        area = wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * BAR_BUTTON, m_rectBar.y,
-                      BAR_BUTTON, BAR_BUTTON);
+        button(wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * m_nBarButton, m_rectBar.y,
+                      m_nBarButton, m_nBarButton));
         fraction = passed(m_timerPress, m_llPressStartMs);
         return true;
     }
@@ -117,53 +128,96 @@ void MyCanvas::EraseSelectProgress()
     m_rectProgressArea = wxRect();
 }
 
-void MyCanvas::DrawNextButton(wxDC& dc, bool highlight)
+void MyCanvas::DrawViewButtons(wxDC& dc)
 {
-    m_rectNextButton = wxRect();
-    if (!MyAssistance::ShowsNextPicture() || !IsPicture(g_Bitmap) || !m_pNextBitmap)
+    m_rectsViewButton = ViewButtonRects();
+    if (!IsPicture(g_Bitmap))
         return;
-    m_rectNextButton = NextButtonRect(g_Bitmap->GetSize(), m_rectPiece.GetSize(),
-                                      OnScrMenuBtn->GetSize(), wxSize(NEXT_BUTTON, NEXT_BUTTON));
-    if (m_rectNextButton.IsEmpty())
-        return;
-    dc.DrawBitmap(*m_pNextBitmap, m_rectNextButton.GetTopLeft(), false);
-    if (highlight)
+    const int percent = MyAssistance::ButtonSize();
+    const int n = ScaledButton(VIEW_BUTTON, percent);
+    const bool bPace = MyAssistance::ShowsPaceButtons();
+    m_rectsViewButton = PlaceViewButtons(
+        g_Bitmap->GetSize(), m_rectPiece.GetSize(), OnScrMenuBtn->GetSize(), n,
+        {MyAssistance::ShowsNextPicture(), bPace, bPace, MyAssistance::OffersUndo()});
+    if (percent != m_nViewBitmapPercent)
     {
-        // The bar's buttons show the pointer by a dark, heavier border.
-        dc.SetPen(wxPen(wxColour(20, 20, 20), 4));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRoundedRectangle(wxRect(m_rectNextButton).Deflate(2), 8);
+        // Drawn from the vectors at the size shown, never scaled from pixels.
+        for (int k = 0; k < VIEW_BUTTONS; ++k)
+            m_viewBitmaps[k] = ResourceBitmap(VIEW_ARTWORK[k], percent);
+        m_nViewBitmapPercent = percent;
+    }
+    for (int k = 0; k < VIEW_BUTTONS; ++k)
+    {
+        const wxRect& rect = m_rectsViewButton[k];
+        if (rect.IsEmpty())
+            continue;
+        dc.DrawBitmap(m_viewBitmaps[k], rect.GetTopLeft(), false);
+        if (k == m_nViewButton && m_nViewButtonState == 1)
+        {
+            // The bar's buttons show the pointer by a dark, heavier border.
+            const int scale = rect.width;
+            dc.SetPen(wxPen(wxColour(20, 20, 20), 4 * scale / VIEW_BUTTON));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRoundedRectangle(wxRect(rect).Deflate(2 * scale / VIEW_BUTTON),
+                                    8.0 * scale / VIEW_BUTTON);
+        }
     }
 }
 
-void MyCanvas::TrackNextButton()
+void MyCanvas::TrackViewButtons()
 {
-    // Only the original view off the eye cell shows the button to rest on;
-    // a visit begun in that view still shows it, un-highlighted.
+    // Only the original view off the eye cell shows the buttons to rest on;
+    // a visit begun in that view still shows them, un-highlighted.
     const bool bShown = m_nViewState == VIEW_ORIGINAL ||
                         m_nViewState == (VIEW_VISIT | VIEW_SWITCHED);
-    const bool bOn = m_nViewState == VIEW_ORIGINAL && m_rectNextButton.Contains(m_ptLast);
-    if (!bOn)
-    {
-        if (m_nNextState == 1 && bShown)
-            DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
-        if (m_timerNext.IsRunning())
-            m_timerNext.Stop();
-        m_nNextState = 0;
+    int under = -1;
+    if (m_nViewState == VIEW_ORIGINAL)
+        for (int k = 0; k < VIEW_BUTTONS; ++k)
+            if (m_rectsViewButton[k].Contains(m_ptLast))
+                under = k;
+    if (under == m_nViewButton && m_nViewButtonState != 0)
         return;
-    }
-    if (m_nNextState != 0)
-        return;
-    m_nNextState = 1;
-    DrawNow([this](wxDC& dc) { DrawNextButton(dc, true); });
-    StartDwell(m_timerNext, m_nPressTime);
+    // Off the button, or onto another: the old one's dwell ends unpressed.
+    const bool bWasHighlighted = m_nViewButtonState == 1;
+    if (m_timerViewButton.IsRunning())
+        m_timerViewButton.Stop();
+    m_nViewButton = under;
+    m_nViewButtonState = under < 0 ? 0 : 1;
+    if (bShown && (bWasHighlighted || m_nViewButtonState == 1))
+        DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
+    if (m_nViewButtonState == 1)
+        StartDwell(m_timerViewButton, m_nPressTime);
 }
 
-void MyCanvas::OnNextTimer(wxTimerEvent&)
+void MyCanvas::OnViewButtonTimer(wxTimerEvent&)
 {
-    if (m_nNextState != 1 || m_nViewState != VIEW_ORIGINAL)
+    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL)
         return;
-    m_nNextState = 2;
-    DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
-    frame->LoadNextPicture();
+    m_nViewButtonState = 2;
+    DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
+    switch (m_nViewButton)
+    {
+    case VIEW_NEXT:
+        frame->LoadNextPicture();
+        break;
+    case VIEW_SLOWER:
+    case VIEW_FASTER:
+        PaceDwell(m_nViewButton == VIEW_SLOWER);
+        break;
+    case VIEW_UNDO:
+        UndoSwap();
+        break;
+    }
+}
+
+void MyCanvas::PaceDwell(bool bSlower)
+{
+    const int nSelect = PacedTime(MyOptions::GetSelectTime(), bSlower);
+    const int nPress = PacedTime(MyOptions::GetButtonTime(), bSlower);
+    MyOptions::m_strSelect = wxString::Format("%d", nSelect);
+    MyOptions::m_strButton = wxString::Format("%d", nPress);
+    MyOptions::WriteConfig();
+    // Running dwells keep their time; the next ones take the new one.
+    frame->UpdateConfig();
+    frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
 }

@@ -5,12 +5,30 @@
 #include <wx/region.h>
 
 #include "app/globals.h"
+#include "app/resources.h"
 #include "core/bar.h"
+#include "settings/assistance.h"
+
+const wxBitmap& MyCanvas::BarStrip(int nButton)
+{
+    if (nButton == BAR_BUTTON)
+        return *m_pBarBitmap;
+    auto strip = m_barStrips.find(nButton);
+    if (strip == m_barStrips.end())
+    {
+        // Drawn from the vectors at the size shown, never scaled from pixels.
+        strip = m_barStrips
+                    .emplace(nButton, ResourceBitmap("OSTbar", nButton * 100 / BAR_BUTTON))
+                    .first;
+    }
+    return strip->second;
+}
 
 int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
     const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
-    const BarLayout bar = PlaceBar(cell, board, m_bClipped);
+    const BarLayout bar = PlaceBar(cell, board, m_bClipped, MyAssistance::ButtonSize());
+    m_nBarButton = bar.nButton;
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;
     m_rectBarSrc = bar.rectSrc;
@@ -25,7 +43,7 @@ void MyCanvas::ToolbarDrawBar(bool show)
     if (show)
     {
         DrawNow([this](wxDC& dc)
-                { DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft()); });
+                { DrawPart(dc, BarStrip(m_nBarButton), m_rectBarSrc, m_rectBar.GetTopLeft()); });
         return;
     }
     // Every move to a new cell takes the bar away, mostly when none is shown:
@@ -51,15 +69,15 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
 {
     if (!highlight || column < 0)
         return;
-    const int nWidth = m_bClipped ? 2 * BAR_BUTTON : BAR_BUTTON;
+    const int n = m_nBarButton;
+    const wxBitmap& strip = BarStrip(n);
+    const int nWidth = m_bClipped ? 2 * n : n;
     DrawNow(
         [&](wxDC& dc)
         {
-            DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
-                     m_rectBar.GetTopLeft());
-            DrawPart(dc, *m_pBarBitmap,
-                     wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
-                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+            DrawPart(dc, strip, wxRect(m_nBarFirst * n, 0, nWidth, n), m_rectBar.GetTopLeft());
+            DrawPart(dc, strip, wxRect(column * n, m_rectBar.height, n, n),
+                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * n, m_rectBar.y));
         });
 }
 
@@ -67,7 +85,7 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
 {
     if (!m_bBarShown)
         return -1;
-    const int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt);
+    const int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton);
     if (column >= 0)
     {
         m_nHotButton = column;

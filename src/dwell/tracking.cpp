@@ -35,7 +35,7 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
             TrackCell(cell);
         }
     }
-    TrackNextButton();
+    TrackViewButtons();
     ShowRunningText();
 }
 
@@ -174,8 +174,7 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
             MarkSet(m_ptLast);
             break;
         case ACTION_SWAP:
-            RectSwap(false);
-            CheckForWin();
+            PlayerSwap();
             break;
         }
         KeepGame();

@@ -3,14 +3,20 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
+#include "core/bar.h"
 #include "core/settings_value.h"
 #include "settings/options.h"
 
 wxString MyAssistance::m_strShowProgress;
 wxString MyAssistance::m_strNextPicture;
 wxString MyAssistance::m_strResume;
+wxString MyAssistance::m_strButtonSize;
+wxString MyAssistance::m_strPaceButtons;
+wxString MyAssistance::m_strUndo;
 bool MyAssistance::m_bRead = false;
 
 wxBEGIN_EVENT_TABLE(MyAssistance, wxDialog)
@@ -22,12 +28,25 @@ namespace
 const char* const KEY_SHOW_PROGRESS = "Show_Progress";
 const char* const KEY_NEXT_PICTURE = "Next_Picture";
 const char* const KEY_RESUME = "Resume";
+const char* const KEY_BUTTON_SIZE = "Button_Size";
+const char* const KEY_PACE_BUTTONS = "Pace_Buttons";
+const char* const KEY_UNDO = "Undo";
 
-bool Flag(const wxString& text)
+const wxString& Read(const wxString& text)
 {
     if (!MyAssistance::m_bRead)
         MyAssistance::ReadAssistance();
-    return SettingFlag(text);
+    return text;
+}
+
+bool Flag(const wxString& text)
+{
+    return SettingFlag(Read(text));
+}
+
+int Percent(const wxString& text)
+{
+    return ButtonPercent(SettingValue(text, 0, 1000, 100));
 }
 }
 
@@ -46,11 +65,29 @@ bool MyAssistance::Resumes()
     return Flag(m_strResume);
 }
 
+int MyAssistance::ButtonSize()
+{
+    return Percent(Read(m_strButtonSize));
+}
+
+bool MyAssistance::ShowsPaceButtons()
+{
+    return Flag(m_strPaceButtons);
+}
+
+bool MyAssistance::OffersUndo()
+{
+    return Flag(m_strUndo);
+}
+
 void MyAssistance::ReadAssistance()
 {
     m_strShowProgress = ReadSettingText(KEY_SHOW_PROGRESS, "0");
     m_strNextPicture = ReadSettingText(KEY_NEXT_PICTURE, "0");
     m_strResume = ReadSettingText(KEY_RESUME, "0");
+    m_strButtonSize = ReadSettingText(KEY_BUTTON_SIZE, "100");
+    m_strPaceButtons = ReadSettingText(KEY_PACE_BUTTONS, "0");
+    m_strUndo = ReadSettingText(KEY_UNDO, "0");
     m_bRead = true;
 }
 
@@ -59,6 +96,9 @@ void MyAssistance::Forget()
     m_strShowProgress.clear();
     m_strNextPicture.clear();
     m_strResume.clear();
+    m_strButtonSize.clear();
+    m_strPaceButtons.clear();
+    m_strUndo.clear();
     m_bRead = false;
 }
 
@@ -75,6 +115,21 @@ MyAssistance::MyAssistance(wxWindow* parent)
     m_pNextPictureCheck->SetValue(SettingFlag(m_strNextPicture));
     m_pResumeCheck = new wxCheckBox(this, ID_RESUME, "&Resume the game after a restart");
     m_pResumeCheck->SetValue(SettingFlag(m_strResume));
+    wxArrayString sizes;
+    int nSize = 0;
+    for (int percent : BUTTON_SIZES)
+    {
+        if (percent == Percent(m_strButtonSize))
+            nSize = static_cast<int>(sizes.size());
+        sizes.Add(wxString::Format("%d %%", percent));
+    }
+    m_pButtonSizeChoice = new wxChoice(this, ID_BUTTON_SIZE, wxDefaultPosition, wxDefaultSize, sizes);
+    m_pButtonSizeChoice->SetSelection(nSize);
+    m_pPaceButtonsCheck = new wxCheckBox(this, ID_PACE_BUTTONS,
+                                         "&Pace buttons (slower, faster) beside the original picture");
+    m_pPaceButtonsCheck->SetValue(SettingFlag(m_strPaceButtons));
+    m_pUndoCheck = new wxCheckBox(this, ID_UNDO, "&Undo button beside the original picture");
+    m_pUndoCheck->SetValue(SettingFlag(m_strUndo));
 
     wxBoxSizer* pButtons = new wxBoxSizer(wxHORIZONTAL);
     pButtons->Add(new wxButton(this, wxID_OK, "Ok"), 0, wxRIGHT, 12);
@@ -82,6 +137,13 @@ MyAssistance::MyAssistance(wxWindow* parent)
 
     wxBoxSizer* pTop = new wxBoxSizer(wxVERTICAL);
     for (wxCheckBox* box : {m_pShowProgressCheck, m_pNextPictureCheck, m_pResumeCheck})
+        pTop->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    wxBoxSizer* pSize = new wxBoxSizer(wxHORIZONTAL);
+    pSize->Add(new wxStaticText(this, wxID_ANY, "Button si&ze:"), 0,
+               wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    pSize->Add(m_pButtonSizeChoice, 0);
+    pTop->Add(pSize, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    for (wxCheckBox* box : {m_pPaceButtonsCheck, m_pUndoCheck})
         pTop->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 12);
     SetSizerAndFit(pTop);
@@ -98,8 +160,17 @@ bool MyAssistance::DoOK()
         {KEY_SHOW_PROGRESS, m_strShowProgress, m_pShowProgressCheck->GetValue()},
         {KEY_NEXT_PICTURE, m_strNextPicture, m_pNextPictureCheck->GetValue()},
         {KEY_RESUME, m_strResume, m_pResumeCheck->GetValue()},
+        {KEY_PACE_BUTTONS, m_strPaceButtons, m_pPaceButtonsCheck->GetValue()},
+        {KEY_UNDO, m_strUndo, m_pUndoCheck->GetValue()},
     };
     std::vector<std::pair<const char*, wxString>> changed;
+    const int nSelection = m_pButtonSizeChoice->GetSelection();
+    const int nPercent = nSelection >= 0 ? BUTTON_SIZES[nSelection] : Percent(m_strButtonSize);
+    if (nPercent != Percent(m_strButtonSize))
+    {
+        m_strButtonSize = wxString::Format("%d", nPercent);
+        changed.emplace_back(KEY_BUTTON_SIZE, m_strButtonSize);
+    }
     for (Key& key : keys)
     {
         // A key is written only when its box says otherwise than the file:

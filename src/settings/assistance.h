@@ -5,17 +5,22 @@
 #include <wx/string.h>
 
 class wxCheckBox;
+class wxChoice;
 
 enum
 {
     ID_ASSISTANCE_DIALOG = 111,
     ID_SHOW_PROGRESS = 1401,
     ID_NEXT_PICTURE = 1402,
-    ID_RESUME = 1403
+    ID_RESUME = 1403,
+    ID_BUTTON_SIZE = 1404,
+    ID_PACE_BUTTONS = 1405,
+    ID_UNDO = 1406
 };
 
-// Dwell progress, the next-picture button and resume after a restart: all
-// off until a player or caregiver switches them on. Their keys stand in
+// Dwell progress, the next-picture button, resume after a restart, larger
+// buttons, the pace buttons and undo: all off until a player or caregiver
+// switches them on. Their keys stand in
 // Puzzle.ini only once changed in the dialog, so that a file the program
 // creates keeps its four lines.
 class MyAssistance : public wxDialog
@@ -27,13 +32,20 @@ public:
     static wxString m_strShowProgress;
     static wxString m_strNextPicture;
     static wxString m_strResume;
-    // The three have been read since the program started (or since Forget).
+    static wxString m_strButtonSize; // percent, as the text read
+    static wxString m_strPaceButtons;
+    static wxString m_strUndo;
+    // They have been read since the program started (or since Forget).
     static bool m_bRead;
 
     static bool ShowsProgress();
     static bool ShowsNextPicture();
     static bool Resumes();
-    // Reads the three keys; writes nothing.
+    // The size of the buttons in percent of their own: 100, 150 or 200.
+    static int ButtonSize();
+    static bool ShowsPaceButtons();
+    static bool OffersUndo();
+    // Reads the keys; writes nothing.
     static void ReadAssistance();
     // Makes the next getter read the file again.
     static void Forget();
@@ -45,6 +57,9 @@ public:
     wxCheckBox* m_pShowProgressCheck;
     wxCheckBox* m_pNextPictureCheck;
     wxCheckBox* m_pResumeCheck;
+    wxChoice* m_pButtonSizeChoice;
+    wxCheckBox* m_pPaceButtonsCheck;
+    wxCheckBox* m_pUndoCheck;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -199,14 +199,14 @@ TEST_F(AloneTest, NextPictureButtonOnlyWhenSwitchedOn)
     const wxRect place(960 - 76, 0, 76, 76);
     EXPECT_FALSE(SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize())));
     MoveTo(Centre(place));
-    EXPECT_FALSE(c->m_timerNext.IsRunning());
+    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
 
     MyAssistance::m_strNextPicture = "1";
     c->Refresh();
     ASSERT_TRUE(WaitFor([&] {
         return SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectNextButton, place);
+    EXPECT_EQ(c->m_rectsViewButton[VIEW_NEXT], place);
 }
 
 TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
@@ -224,7 +224,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     {
         ASSERT_EQ(c->m_nViewState, 1);
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nNextState, 1);
+        ASSERT_EQ(c->m_nViewButtonState, 1);
         // The highlight: the button with a dark border.
         const wxImage screen = GrabWindow(c);
         EXPECT_LT(screen.GetRed(place.x + 2, place.y + 38), 40);
@@ -235,7 +235,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
         EXPECT_EQ(c->m_nSeconds, 0);
         // Resting on the button presses it once: a new press needs the pointer to leave.
         MoveTo(Centre(place) + wxPoint(1, 0));
-        EXPECT_FALSE(c->m_timerNext.IsRunning());
+        EXPECT_FALSE(c->m_timerViewButton.IsRunning());
         MoveTo(Centre(Cell(4)));
     }
 }
