@@ -94,14 +94,15 @@ int ScaledButton(int nBase, int percent)
     return nBase * ButtonPercent(percent) / 100;
 }
 
-BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int percent)
+BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int nButton)
 {
     BarLayout bar;
+    if (nButton > BAR_BUTTON && Place(cell, board, bClipped, nButton, true, bar))
+        return bar;
     for (auto size = std::rbegin(BUTTON_SIZES); size != std::rend(BUTTON_SIZES); ++size)
     {
-        if (*size > ButtonPercent(percent) || *size == 100)
-            continue;
-        if (Place(cell, board, bClipped, ScaledButton(BAR_BUTTON, *size), true, bar))
+        const int n = ScaledButton(BAR_BUTTON, *size);
+        if (n < nButton && n > BAR_BUTTON && Place(cell, board, bClipped, n, true, bar))
             return bar;
     }
     Place(cell, board, bClipped, BAR_BUTTON, false, bar);

@@ -42,11 +42,14 @@ struct BarLayout
 // left place would start at x 0 or less, so that no button could be pressed,
 // the bar goes where it can be pressed without covering the cell: to its
 // right, above it or below it.
-// With buttons larger than their own size (percent above 100) the bar stands
-// wholly on the board, beside the cell and level with it as far as the board
-// lets it, or above or below it; on a board with no such place for it, it
-// takes the next smaller size that has one, down to the buttons' own size.
-BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int percent = 100);
+// Buttons are nButton pixels square (the strip's faces drawn at that size).
+// Larger than their own size, the bar stands wholly on the board, beside the
+// cell and level with it as far as the board lets it, or above or below it;
+// on a board with no such place for it, it takes the next smaller of the
+// sizes offered that has one, down to the buttons' own size (nButton of the
+// layout says which).
+BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped,
+                   int nButton = BAR_BUTTON);
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's
 // leftmost column and top row answer for no button, and neither does a bar

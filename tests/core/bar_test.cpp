@@ -202,34 +202,32 @@ TEST(PlaceBar, LargerButtonsBesideTheCellWhollyOnTheBoard)
     struct Case
     {
         const char* what;
-        int percent;
+        int nButton;
         wxSize board;
         wxRect cell;
         bool clipped;
         int side, first;
         wxRect bar;
     } cases[] = {
-        {"right", 200, {960, 640}, {160, 80, 80, 80}, true, BAR_RIGHT, 0, {240, 80, 288, 144}},
-        {"right, lone clip", 150, {960, 640}, {160, 80, 80, 80}, false, BAR_RIGHT, 1, {240, 80, 108, 108}},
+        {"right", 144, {960, 640}, {160, 80, 80, 80}, true, BAR_RIGHT, 0, {240, 80, 288, 144}},
+        {"right, lone clip", 108, {960, 640}, {160, 80, 80, 80}, false, BAR_RIGHT, 1, {240, 80, 108, 108}},
         // 288 pixels to the right are not more than two buttons of 144.
-        {"left", 200, {960, 640}, {592, 80, 80, 80}, true, BAR_LEFT, 1, {304, 80, 288, 144}},
-        {"right, 289 pixels", 200, {960, 640}, {591, 80, 80, 80}, true, BAR_RIGHT, 0, {671, 80, 288, 144}},
+        {"left", 144, {960, 640}, {592, 80, 80, 80}, true, BAR_LEFT, 1, {304, 80, 288, 144}},
+        {"right, 289 pixels", 144, {960, 640}, {591, 80, 80, 80}, true, BAR_RIGHT, 0, {671, 80, 288, 144}},
         // The bottom row: lifted to end at the board's edge, still beside the cell.
-        {"bottom row", 200, {960, 640}, {160, 560, 80, 80}, true, BAR_RIGHT, 0, {240, 496, 288, 144}},
-        {"bottom row, left", 150, {960, 640}, {880, 560, 80, 80}, false, BAR_LEFT, 1, {772, 532, 108, 108}},
+        {"bottom row", 144, {960, 640}, {160, 560, 80, 80}, true, BAR_RIGHT, 0, {240, 496, 288, 144}},
+        {"bottom row, left", 108, {960, 640}, {880, 560, 80, 80}, false, BAR_LEFT, 1, {772, 532, 108, 108}},
         // No side has room for two 144 buttons: above or below.
-        {"above", 200, {480, 640}, {160, 320, 320, 320}, true, BAR_ABOVE, 0, {160, 176, 288, 144}},
-        {"below", 200, {480, 640}, {160, 0, 320, 320}, true, BAR_BELOW, 0, {160, 320, 288, 144}},
+        {"above", 144, {480, 640}, {160, 320, 320, 320}, true, BAR_ABOVE, 0, {160, 176, 288, 144}},
+        {"below", 144, {480, 640}, {160, 0, 320, 320}, true, BAR_BELOW, 0, {160, 320, 288, 144}},
         // Too small a board for 200 %: the next size that has room.
-        {"one row, 150", 200, {400, 120}, {80, 0, 80, 80}, false, BAR_RIGHT, 1, {160, 0, 108, 108}},
-        {"one row, own size", 200, {400, 80}, {80, 0, 80, 80}, true, BAR_RIGHT, 0, {160, 0, 144, 72}},
-        // A size that is not offered is the buttons' own.
-        {"unknown size", 175, {960, 640}, {160, 80, 80, 80}, true, BAR_RIGHT, 0, {240, 80, 144, 72}},
+        {"one row, 150", 144, {400, 120}, {80, 0, 80, 80}, false, BAR_RIGHT, 1, {160, 0, 108, 108}},
+        {"one row, own size", 144, {400, 80}, {80, 0, 80, 80}, true, BAR_RIGHT, 0, {160, 0, 144, 72}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const BarLayout bar = PlaceBar(c.cell, c.board, c.clipped, c.percent);
+        const BarLayout bar = PlaceBar(c.cell, c.board, c.clipped, c.nButton);
         const int n = c.bar.height;
         EXPECT_EQ(bar.nButton, n);
         EXPECT_EQ(bar.nSide, c.side);
@@ -259,7 +257,8 @@ TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
                     SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows << " of " << s.pw
                                                     << " at " << percent << " % cell " << k
                                                     << " clipped " << clipped);
-                    const BarLayout bar = PlaceBar(cell, board, clipped, percent);
+                    const BarLayout bar =
+                        PlaceBar(cell, board, clipped, ScaledButton(BAR_BUTTON, percent));
                     const int n = bar.nButton;
                     const wxRect& r = bar.rectBar;
                     ASSERT_LE(n, ScaledButton(BAR_BUTTON, percent));
