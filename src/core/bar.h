@@ -31,9 +31,21 @@ struct BarLayout
 // left place would start at x 0 or less, so that no button could be pressed,
 // the bar goes where it can be pressed without covering the cell: to its
 // right, above it or below it.
-BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped);
+// Buttons are nButton pixels square (the strip's faces scaled to it).
+BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped,
+                   int nButton = BAR_BUTTON);
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's
 // leftmost column and top row answer for no button, and neither does a bar
 // whose left edge is at x 0 or less.
-int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& pt);
+int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& pt,
+                int nButton = BAR_BUTTON);
+
+// Where the button of strip column column stands on a bar whose leftmost
+// button is strip column nFirst.
+wxRect BarButtonRect(const wxRect& rectBar, int nFirst, int column, int nButton = BAR_BUTTON);
+
+// The strip column of the bar button nearest pt that lies within
+// nTolerancePx of it, or -1.
+int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoint& pt,
+                  int nTolerancePx, int nButton = BAR_BUTTON);

@@ -11,6 +11,8 @@
 wxString MyAssistance::m_strShowProgress;
 wxString MyAssistance::m_strNextPicture;
 wxString MyAssistance::m_strResume;
+wxString MyAssistance::m_strPointerTolerance;
+wxString MyAssistance::m_strDwellMemory;
 bool MyAssistance::m_bRead = false;
 
 wxBEGIN_EVENT_TABLE(MyAssistance, wxDialog)
@@ -22,6 +24,8 @@ namespace
 const char* const KEY_SHOW_PROGRESS = "Show_Progress";
 const char* const KEY_NEXT_PICTURE = "Next_Picture";
 const char* const KEY_RESUME = "Resume";
+const char* const KEY_TOLERANCE = "Pointer_Tolerance";
+const char* const KEY_MEMORY = "Dwell_Memory";
 
 bool Flag(const wxString& text)
 {
@@ -46,11 +50,35 @@ bool MyAssistance::Resumes()
     return Flag(m_strResume);
 }
 
+int MyAssistance::GetPointerTolerance()
+{
+    if (!m_bRead)
+        ReadAssistance();
+    return SettingValue(m_strPointerTolerance, 0, MAX_TOLERANCE_PX, 0);
+}
+
+int MyAssistance::GetDwellMemory()
+{
+    if (!m_bRead)
+        ReadAssistance();
+    return SettingValue(m_strDwellMemory, 0, MAX_MEMORY_MS, 0);
+}
+
+DwellRule MyAssistance::GetDwellRule()
+{
+    DwellRule rule;
+    rule.nTolerancePx = GetPointerTolerance();
+    rule.nMemoryMs = GetDwellMemory();
+    return rule;
+}
+
 void MyAssistance::ReadAssistance()
 {
     m_strShowProgress = ReadSettingText(KEY_SHOW_PROGRESS, "0");
     m_strNextPicture = ReadSettingText(KEY_NEXT_PICTURE, "0");
     m_strResume = ReadSettingText(KEY_RESUME, "0");
+    m_strPointerTolerance = ReadSettingText(KEY_TOLERANCE, "0");
+    m_strDwellMemory = ReadSettingText(KEY_MEMORY, "0");
     m_bRead = true;
 }
 
@@ -59,6 +87,8 @@ void MyAssistance::Forget()
     m_strShowProgress.clear();
     m_strNextPicture.clear();
     m_strResume.clear();
+    m_strPointerTolerance.clear();
+    m_strDwellMemory.clear();
     m_bRead = false;
 }
 

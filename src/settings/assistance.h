@@ -4,17 +4,26 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "core/dwell.h"
+
 class wxCheckBox;
+
+const int MAX_TOLERANCE_PX = 40;
+const int MAX_MEMORY_MS = 1000;
 
 enum
 {
     ID_ASSISTANCE_DIALOG = 111,
     ID_SHOW_PROGRESS = 1401,
     ID_NEXT_PICTURE = 1402,
-    ID_RESUME = 1403
+    ID_RESUME = 1403,
+    ID_TOLERANCE = 1404,
+    ID_MEMORY = 1405,
+    ID_USE_WANDER = 1406
 };
 
-// Dwell progress, the next-picture button and resume after a restart: all
+// Dwell progress, the next-picture button, resume after a restart, and a
+// steadier dwell for a shaky pointer (tolerance and memory): all
 // off until a player or caregiver switches them on. Their keys stand in
 // Puzzle.ini only once changed in the dialog, so that a file the program
 // creates keeps its four lines.
@@ -27,12 +36,21 @@ public:
     static wxString m_strShowProgress;
     static wxString m_strNextPicture;
     static wxString m_strResume;
+    // Pixels and milliseconds, as read from the file.
+    static wxString m_strPointerTolerance;
+    static wxString m_strDwellMemory;
     // The three have been read since the program started (or since Forget).
     static bool m_bRead;
 
     static bool ShowsProgress();
     static bool ShowsNextPicture();
     static bool Resumes();
+    // 0..MAX_TOLERANCE_PX pixels, and 0..MAX_MEMORY_MS milliseconds; 0 when
+    // absent or out of range.
+    static int GetPointerTolerance();
+    static int GetDwellMemory();
+    // Both, as every dwell target of the board takes them.
+    static DwellRule GetDwellRule();
     // Reads the three keys; writes nothing.
     static void ReadAssistance();
     // Makes the next getter read the file again.
