@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/dwell.h"
+
 namespace
 {
 // The layouts beside the cell: to the right swap touches the cell and clip is
@@ -122,4 +124,28 @@ int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& 
     if (nSide == BAR_LEFT)
         return k + 1;
     return -1;
+}
+
+wxRect BarButtonRect(const wxRect& rectBar, int nFirst, int column, int nButton)
+{
+    return wxRect(rectBar.x + (column - nFirst) * nButton, rectBar.y, nButton, nButton);
+}
+
+int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoint& pt,
+                  int nTolerancePx, int nButton)
+{
+    int best = -1;
+    double bestDistance = 0;
+    const int nButtons = bClipped ? 2 : 1;
+    for (int column = nFirst; column < nFirst + nButtons; ++column)
+    {
+        const wxRect button = BarButtonRect(rectBar, nFirst, column, nButton);
+        const double d = DistanceToRect(pt, button);
+        if (HoldsArea(false, pt, button, nTolerancePx) && (best < 0 || d < bestDistance))
+        {
+            best = column;
+            bestDistance = d;
+        }
+    }
+    return best;
 }

@@ -56,3 +56,12 @@ BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped,
 // whose left edge is at x 0 or less.
 int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& pt,
                 int nButton = BAR_BUTTON);
+
+// Where the button of strip column column stands on a bar whose leftmost
+// button is strip column nFirst.
+wxRect BarButtonRect(const wxRect& rectBar, int nFirst, int column, int nButton = BAR_BUTTON);
+
+// The strip column of the bar button nearest pt that lies within
+// nTolerancePx of it, or -1.
+int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoint& pt,
+                  int nTolerancePx, int nButton = BAR_BUTTON);

@@ -14,6 +14,8 @@
 wxString MyAssistance::m_strShowProgress;
 wxString MyAssistance::m_strNextPicture;
 wxString MyAssistance::m_strResume;
+wxString MyAssistance::m_strPointerTolerance;
+wxString MyAssistance::m_strDwellMemory;
 wxString MyAssistance::m_strButtonSize;
 wxString MyAssistance::m_strPaceButtons;
 wxString MyAssistance::m_strUndo;
@@ -28,6 +30,8 @@ namespace
 const char* const KEY_SHOW_PROGRESS = "Show_Progress";
 const char* const KEY_NEXT_PICTURE = "Next_Picture";
 const char* const KEY_RESUME = "Resume";
+const char* const KEY_TOLERANCE = "Pointer_Tolerance";
+const char* const KEY_MEMORY = "Dwell_Memory";
 const char* const KEY_BUTTON_SIZE = "Button_Size";
 const char* const KEY_PACE_BUTTONS = "Pace_Buttons";
 const char* const KEY_UNDO = "Undo";
@@ -65,6 +69,28 @@ bool MyAssistance::Resumes()
     return Flag(m_strResume);
 }
 
+int MyAssistance::GetPointerTolerance()
+{
+    if (!m_bRead)
+        ReadAssistance();
+    return SettingValue(m_strPointerTolerance, 0, MAX_TOLERANCE_PX, 0);
+}
+
+int MyAssistance::GetDwellMemory()
+{
+    if (!m_bRead)
+        ReadAssistance();
+    return SettingValue(m_strDwellMemory, 0, MAX_MEMORY_MS, 0);
+}
+
+DwellRule MyAssistance::GetDwellRule()
+{
+    DwellRule rule;
+    rule.nTolerancePx = GetPointerTolerance();
+    rule.nMemoryMs = GetDwellMemory();
+    return rule;
+}
+
 int MyAssistance::ButtonSize()
 {
     return Percent(Read(m_strButtonSize));
@@ -85,6 +111,8 @@ void MyAssistance::ReadAssistance()
     m_strShowProgress = ReadSettingText(KEY_SHOW_PROGRESS, "0");
     m_strNextPicture = ReadSettingText(KEY_NEXT_PICTURE, "0");
     m_strResume = ReadSettingText(KEY_RESUME, "0");
+    m_strPointerTolerance = ReadSettingText(KEY_TOLERANCE, "0");
+    m_strDwellMemory = ReadSettingText(KEY_MEMORY, "0");
     m_strButtonSize = ReadSettingText(KEY_BUTTON_SIZE, "100");
     m_strPaceButtons = ReadSettingText(KEY_PACE_BUTTONS, "0");
     m_strUndo = ReadSettingText(KEY_UNDO, "0");
@@ -96,6 +124,8 @@ void MyAssistance::Forget()
     m_strShowProgress.clear();
     m_strNextPicture.clear();
     m_strResume.clear();
+    m_strPointerTolerance.clear();
+    m_strDwellMemory.clear();
     m_strButtonSize.clear();
     m_strPaceButtons.clear();
     m_strUndo.clear();

@@ -4,8 +4,13 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "core/dwell.h"
+
 class wxCheckBox;
 class wxChoice;
+
+const int MAX_TOLERANCE_PX = 40;
+const int MAX_MEMORY_MS = 1000;
 
 enum
 {
@@ -13,14 +18,18 @@ enum
     ID_SHOW_PROGRESS = 1401,
     ID_NEXT_PICTURE = 1402,
     ID_RESUME = 1403,
-    ID_BUTTON_SIZE = 1404,
-    ID_PACE_BUTTONS = 1405,
-    ID_UNDO = 1406
+    ID_TOLERANCE = 1404,
+    ID_MEMORY = 1405,
+    ID_USE_WANDER = 1406,
+    ID_BUTTON_SIZE = 1407,
+    ID_PACE_BUTTONS = 1408,
+    ID_UNDO = 1409
 };
 
-// Dwell progress, the next-picture button, resume after a restart, larger
-// buttons, the pace buttons and undo: all off until a player or caregiver
-// switches them on. Their keys stand in
+// Dwell progress, the next-picture button, resume after a restart, a
+// steadier dwell for a shaky pointer (tolerance and memory), larger buttons,
+// the pace buttons and undo: all off until a player or caregiver switches
+// them on. Their keys stand in
 // Puzzle.ini only once changed in the dialog, so that a file the program
 // creates keeps its four lines.
 class MyAssistance : public wxDialog
@@ -32,6 +41,9 @@ public:
     static wxString m_strShowProgress;
     static wxString m_strNextPicture;
     static wxString m_strResume;
+    // Pixels and milliseconds, as read from the file.
+    static wxString m_strPointerTolerance;
+    static wxString m_strDwellMemory;
     static wxString m_strButtonSize; // percent, as the text read
     static wxString m_strPaceButtons;
     static wxString m_strUndo;
@@ -46,6 +58,13 @@ public:
     static bool ShowsPaceButtons();
     static bool OffersUndo();
     // Reads the keys; writes nothing.
+    // 0..MAX_TOLERANCE_PX pixels, and 0..MAX_MEMORY_MS milliseconds; 0 when
+    // absent or out of range.
+    static int GetPointerTolerance();
+    static int GetDwellMemory();
+    // Both, as every dwell target of the board takes them.
+    static DwellRule GetDwellRule();
+    // Reads the three keys; writes nothing.
     static void ReadAssistance();
     // Makes the next getter read the file again.
     static void Forget();

@@ -292,3 +292,28 @@ TEST(BarColumnAt, ButtonsOf144AnswerInsideTheirStrictBounds)
                   c.column)
             << c.dx << "," << c.dy;
 }
+
+// Buttons of any size: the bar's places scale with them, and the button near
+// a pointer within the tolerance is found on either bar.
+TEST(BarButtons, ScaleWithTheButtonAndAnswerWithinTheTolerance)
+{
+    const wxRect cell(160, 160, 160, 160);
+    const BarLayout big = PlaceBar(cell, wxSize(960, 640), true, 144);
+    EXPECT_EQ(big.nSide, BAR_RIGHT);
+    EXPECT_EQ(big.rectBar, wxRect(320, 160, 288, 144));
+    EXPECT_EQ(BarColumnAt(big.rectBar, big.nSide, true, wxPoint(320 + 150, 200), 144), 1);
+    EXPECT_EQ(BarButtonRect(big.rectBar, big.nFirst, 1, 144), wxRect(464, 160, 144, 144));
+
+    const BarLayout bar = PlaceBar(cell, wxSize(960, 640), true);
+    struct Case { wxPoint pt; int tol; int column; } cases[] = {
+        {{330, 200}, 0, -1},  // tolerance 0: only the strict hit test answers
+        {{330, 240}, 10, 0},  // just below the swap button
+        {{470, 200}, 10, 1},  // just past the clip button
+        {{475, 200}, 10, -1},
+        {{300, 200}, 30, 0},  // in the cell, within 30 of the swap button
+        {{400, 200}, 30, 1},  // on the clip button itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarColumnNear(bar.rectBar, bar.nFirst, true, c.pt, c.tol), c.column)
+            << c.pt.x << "," << c.pt.y << " tol " << c.tol;
+}
