@@ -104,6 +104,56 @@ protected:
 
     wxImage Board() { return g_Bitmap->ConvertToImage(); }
 
+    // The player's own path: rest on a cell, then on the leftmost button of its
+    // bar (clip on a lone bar; swap on a two-button bar to the right of the cell).
+    void PressFirstButton(int cell)
+    {
+        // A press leaves the bar's flag set: a new select needs another cell first.
+        MoveTo(Centre(Cell(cell == 4 ? 3 : 4)));
+        MoveTo(Centre(Cell(cell)));
+        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+        const int n = c->m_nBarButton;
+        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, n, n)));
+        ASSERT_TRUE(WaitFor([&] { return !c->m_bPressPending; }, WAIT_MS));
+    }
+
+    // Lays the pieces out as map without the player's moves.
+    void Arrange(const std::vector<int>& map)
+    {
+        for (int k = 1; k < 6; ++k)
+        {
+            const int j = static_cast<int>(std::find(c->m_Map.begin(), c->m_Map.end(), map[k]) -
+                                           c->m_Map.begin());
+            if (j == k)
+                continue;
+            c->m_bClipped = true;
+            c->m_rectClip = Cell(j);
+            c->m_rectCurrent = Cell(k);
+            c->RectSwap(false);
+        }
+        ASSERT_EQ(c->m_Map, map);
+    }
+
+    // Onto the eye cell and off again into the original view.
+    void ToOriginalView()
+    {
+        MoveTo(wxPoint(10, 10));
+        MoveTo(Centre(Cell(4)));
+        ASSERT_EQ(c->m_nViewState, 1);
+    }
+
+    // Rests on a button of the original view until it is pressed, then leaves it.
+    void PressViewButton(int button)
+    {
+        const wxRect place = c->m_rectsViewButton[button];
+        ASSERT_FALSE(place.IsEmpty()) << button;
+        MoveTo(Centre(place));
+        ASSERT_EQ(c->m_nViewButton, button);
+        ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+        MoveTo(Centre(Cell(4)));
+    }
+
     MyCanvas* c = nullptr;
 };
 }
@@ -244,18 +294,8 @@ TEST_F(AloneTest, KeptGameComesBackAfterARestart)
 {
     Start("Resume=1\n", {"a.png"});
     PassEye(4);
-    // The player's own path: rest on a cell, then on the leftmost button of its bar
-    // (clip on a lone bar; swap on a two-button bar to the right of the cell).
     c->m_nSelectTime = c->m_nPressTime = 50;
-    const auto press = [&](int cell) {
-        // A press leaves the bar's flag set: a new select needs another cell first.
-        MoveTo(Centre(Cell(cell == 4 ? 3 : 4)));
-        MoveTo(Centre(Cell(cell)));
-        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
-        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
-        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, 72, 72)));
-        ASSERT_TRUE(WaitFor([&] { return !c->m_bPressPending; }, WAIT_MS));
-    };
+    const auto press = [&](int cell) { PressFirstButton(cell); };
     // A swap that leaves the game unsolved, of cells whose bars stand to the right.
     std::vector<int> before = c->m_Map;
     int from = 1, to = 4;
@@ -329,4 +369,105 @@ TEST_F(AloneTest, ForeignMismatchedOrWonGamesStartAfresh)
     wxRemoveFile("Puzzle.resume");
     c->KeepGame();
     EXPECT_FALSE(wxFileExists("Puzzle.resume"));
+}
+
+TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
+{
+    Start("Resume=1\nUndo=1\n", {"a.png"}, 50);
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    const std::vector<int> start = {0, 4, 2, 3, 1, 5};
+    Arrange(start);
+    const wxImage before = Board();
+    // Two swaps of cells whose bars stand to the right: 3 with 4, then 1 with 3.
+    for (int cell : {3, 4, 1, 3})
+        PressFirstButton(cell);
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    ASSERT_EQ(c->m_undo.size(), 2u);
+    c->KeepGame();
+
+    // The kept game comes back with what can be undone; undone one swap at a
+    // time from the original view, each rest on the button one swap.
+    StartAgain();
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    ASSERT_EQ(c->m_undo.size(), 2u);
+    ASSERT_EQ(c->m_nViewState, 1);
+    c->m_nPressTime = 50;
+    MoveTo(Centre(Cell(4)));
+    PressViewButton(VIEW_UNDO);
+    EXPECT_EQ(c->m_Map, (std::vector<int>{0, 4, 2, 1, 3, 5}));
+    PressViewButton(VIEW_UNDO);
+    EXPECT_EQ(c->m_Map, start);
+    EXPECT_TRUE(SamePixels(Board(), wxRect(0, 0, 960, 640), before, wxRect(0, 0, 960, 640)));
+    EXPECT_TRUE(c->m_undo.empty());
+
+    // A swap, then the winning one: the win is not undone.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    for (int cell : {3, 4, 1, 3, 3, 4})
+        PressFirstButton(cell);
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(c->m_undo.empty());
+    ToOriginalView();
+    MoveTo(Centre(c->m_rectsViewButton[VIEW_UNDO]));
+    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(AloneTest, PaceButtonsStepBothTimesForTheNextDwell)
+{
+    Start("Pace_Buttons=1\n", {"a.png"}, 500);
+    ASSERT_EQ(c->m_nViewState, 1);
+    MoveTo(Centre(Cell(4)));
+    PressViewButton(VIEW_SLOWER);
+    EXPECT_EQ(c->m_nSelectTime, 1450);
+    EXPECT_EQ(c->m_nPressTime, 750);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Rest on a piece 1450 ms, on a button 750 ms");
+    PressViewButton(VIEW_FASTER);
+    PressViewButton(VIEW_FASTER);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Rest on a piece 950 ms, on a button 500 ms");
+    EXPECT_EQ(ReadText("Puzzle.ini"),
+              "Piece_Size=320\nSelect_Time=950\nPress_Time=500\nUse_Square=1\nPace_Buttons=1\n");
+    // The next select runs at the new time.
+    PassEye(4);
+    MoveTo(Centre(Cell(1)));
+    MoveTo(Centre(Cell(1)) + wxPoint(1, 1));
+    ASSERT_TRUE(c->m_timerSelect.IsRunning());
+    EXPECT_EQ(c->m_timerSelect.GetInterval(), 950);
+}
+
+TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
+{
+    Start("Button_Size=200\nNext_Picture=1\nUndo=1\n", {"a.png", "b.png"});
+    const wxImage arrow = ResourceBitmap("NextBtn", 200).ConvertToImage();
+    ASSERT_EQ(arrow.GetSize(), wxSize(152, 152));
+    ASSERT_EQ(c->m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), c->m_rectsViewButton[VIEW_NEXT], arrow,
+                          wxRect(arrow.GetSize()));
+    }));
+    EXPECT_EQ(c->m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
+
+    // A bar of two 144-pixel buttons beside cell 4, drawn from the strip at 200 %.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    c->m_bClipped = true;
+    c->m_rectClip = Cell(1);
+    MoveTo(Centre(Cell(3)));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    EXPECT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
+    const wxImage strip = ResourceBitmap("OSTbar", 200).ConvertToImage();
+    ASSERT_EQ(strip.GetSize(), wxSize(434, 290));
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), c->m_rectBar, strip, wxRect(0, 0, 288, 144));
+    }));
+    // The clip button, highlighted from the strip's second row.
+    MoveTo(wxPoint(640 + 144 + 72, 320 + 72));
+    EXPECT_EQ(c->m_nHotButton, 1);
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), wxRect(784, 320, 144, 144), strip,
+                          wxRect(144, 144, 144, 144));
+    }));
 }

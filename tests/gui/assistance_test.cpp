@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -46,6 +47,9 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(dialog->m_pShowProgressCheck->GetValue());
     EXPECT_FALSE(dialog->m_pNextPictureCheck->GetValue());
     EXPECT_FALSE(dialog->m_pResumeCheck->GetValue());
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "100 %");
+    EXPECT_FALSE(dialog->m_pPaceButtonsCheck->GetValue());
+    EXPECT_FALSE(dialog->m_pUndoCheck->GetValue());
     // Every control whole inside the dialog.
     const wxRect client(dialog->GetClientSize());
     for (wxWindow* child : dialog->GetChildren())
@@ -58,6 +62,44 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(MyAssistance::ShowsProgress());
     EXPECT_FALSE(MyAssistance::ShowsNextPicture());
     EXPECT_FALSE(MyAssistance::Resumes());
+    EXPECT_EQ(MyAssistance::ButtonSize(), 100);
+    EXPECT_FALSE(MyAssistance::ShowsPaceButtons());
+    EXPECT_FALSE(MyAssistance::OffersUndo());
+}
+
+TEST_F(AssistanceTest, ButtonSizePaceAndUndoWrittenOnceChanged)
+{
+    MyAssistance* dialog = Open();
+    ASSERT_EQ(dialog->m_pButtonSizeChoice->GetCount(), 3u);
+    dialog->m_pButtonSizeChoice->SetSelection(2);
+    dialog->m_pUndoCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Button_Size=200\nUndo=1\n");
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::ButtonSize(), 200);
+    EXPECT_TRUE(MyAssistance::OffersUndo());
+
+    dialog = Open();
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "200 %");
+    dialog->m_pButtonSizeChoice->SetSelection(1);
+    dialog->m_pPaceButtonsCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"),
+              wxString(defaultFile) + "Button_Size=150\nUndo=1\nPace_Buttons=1\n");
+    EXPECT_EQ(MyAssistance::ButtonSize(), 150);
+
+    // A size that is not offered is the buttons' own, and stays as written.
+    const wxString odd = wxString(defaultFile) + "Button_Size=175\n";
+    WriteSettings(odd);
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::ButtonSize(), 100);
+    dialog = Open();
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "100 %");
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), odd);
 }
 
 TEST_F(AssistanceTest, OnlyTheChangedKeyIsWrittenAndReadBack)
