@@ -12,6 +12,7 @@
 wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
     EVT_PAINT(MyCanvas::OnPaint)
     EVT_MOTION(MyCanvas::OnMouseMove)
+    EVT_LEAVE_WINDOW(MyCanvas::OnLeaveWindow)
     EVT_TIMER(wxID_ANY, MyCanvas::OnTimer)
 wxEND_EVENT_TABLE()
 
@@ -34,6 +35,8 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_timerNext.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
     Bind(wxEVT_TIMER, &MyCanvas::OnNextTimer, this, m_timerNext.GetId());
+    m_timerMemory.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
     m_pNextBitmap = new wxBitmap(ResourceBitmap("NextBtn"));
 }
 
@@ -78,6 +81,10 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
         m_nNextState = 2;
     if (m_timerNext.IsRunning())
         m_timerNext.Stop();
+    m_dwellNext.Finish();
+    m_dwellCell.Forget();
+    m_dwellButton.Forget();
+    m_timerMemory.Stop();
 
     // Every game opens on the original picture; a new one at no time, a
     // kept one at its own.

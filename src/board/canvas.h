@@ -8,6 +8,7 @@
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
+#include "core/dwell.h"
 #include "core/resume.h"
 
 class wxBitmap;
@@ -113,17 +114,25 @@ public:
     // Draws the next-picture button into the original view, when it is shown.
     void DrawNextButton(wxDC& dc, bool highlight);
     // The pointer in the original view: the next-picture button's dwell.
-    void TrackNextButton();
+    // ptBefore is where the pointer was seen before this motion.
+    void TrackNextButton(const wxPoint& ptBefore);
     // Writes the game beside the settings, when it is to be kept.
     void KeepGame();
 
     wxTimer m_timerProgress;
     wxTimer m_timerNext;
-    wxLongLong m_llSelectStartMs = 0;
-    wxLongLong m_llPressStartMs = 0;
-    wxLongLong m_llNextStartMs = 0;
     // The progress bands now on screen, to be taken off the cell again.
     std::vector<wxRect> m_rectsProgress;
+    // The targets the pointer dwells on, held with the player's tolerance and
+    // memory: the current cell (with its bar), the hot button, the
+    // next-picture button. Their dwells' times run here; the timers only fire.
+    DwellTarget m_dwellCell;
+    DwellTarget m_dwellButton;
+    DwellTarget m_dwellNext;
+    // Fires when a slip has lasted the memory, to lose its target.
+    wxTimer m_timerMemory;
+    // How far the pointer wanders during the rests that ran their dwell.
+    RestWander m_wander;
     // Where the next-picture button stands; empty while it is not shown.
     wxRect m_rectNextButton;
     // The pointer on the next-picture button: 0 off it, 1 resting (its
@@ -145,6 +154,19 @@ private:
     // belong to this picture and board or is already won.
     bool ResumeGame(const KeptGame& game);
     void OnProgressTimer(wxTimerEvent& event);
+    void OnMemoryTimer(wxTimerEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    // The time the dwell targets keep.
+    static long long NowMs();
+    // A dwell timer follows its target: paused while the pointer is away,
+    // going on with what was left when it comes back, given up when the
+    // memory lapses (then pending is cleared).
+    void FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change, bool& bPending);
+    // The hot button as the tolerance and memory hold it, given the column
+    // under the pointer by the strict hit test.
+    int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
+    // Keeps the memory timer for the earliest slip that may lapse.
+    void KeepMemory(const DwellRule& rule);
     void OnNextTimer(wxTimerEvent& event);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
@@ -165,7 +187,8 @@ private:
     // The cell under the last pointer position becomes current, if on the board.
     void FollowPointer();
 
-    // The steps of a motion event.
+    // The steps of a motion event, run also when a slip's memory lapses.
+    void TrackPointer(const wxPoint& ptBefore);
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();

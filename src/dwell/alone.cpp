@@ -28,13 +28,14 @@ const int NEXT_BUTTON = 76;
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
     timer.Start(ms, wxTIMER_ONE_SHOT);
-    const wxLongLong now = wxGetLocalTimeMillis();
+    const long long now = NowMs();
     if (&timer == &m_timerSelect)
-        m_llSelectStartMs = now;
+        m_dwellCell.Start(now, ms);
     else if (&timer == &m_timerPress)
-        m_llPressStartMs = now;
+        m_dwellButton.Start(now, ms);
     else
-        m_llNextStartMs = now;
+        m_dwellNext.Start(now, ms);
+    m_wander.Begin(m_ptLast);
     // Its own timer: the dwell timers fire when they would without it.
     if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
         m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
@@ -42,11 +43,12 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
 
 bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction)
 {
-    // A dwell whose timer has fired but whose event waits shows as complete.
-    const auto passed = [](const wxTimer& timer, wxLongLong startMs) {
-        if (!timer.IsRunning())
+    // A dwell whose timer has fired but whose event waits shows as complete;
+    // one paused by a slip, as far as it had come.
+    const auto passed = [](const wxTimer& timer, const DwellTarget& target) {
+        if (!timer.IsRunning() && !target.IsAway())
             return 1.0;
-        return DwellFraction((wxGetLocalTimeMillis() - startMs).GetValue(), timer.GetInterval());
+        return DwellFraction(target.ElapsedMs(NowMs()), target.GetDwellMs());
     };
     inset = BUTTON_INSET;
     thickness = BUTTON_BAND;
@@ -55,7 +57,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         if (m_nNextState != 1 || m_rectNextButton.IsEmpty())
             return false;
         area = m_rectNextButton;
-        fraction = passed(m_timerNext, m_llNextStartMs);
+        fraction = passed(m_timerNext, m_dwellNext);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -66,7 +68,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     {
         area = wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * BAR_BUTTON, m_rectBar.y,
                       BAR_BUTTON, BAR_BUTTON);
-        fraction = passed(m_timerPress, m_llPressStartMs);
+        fraction = passed(m_timerPress, m_dwellButton);
         return true;
     }
     if (m_bSelectPending && !m_bBarShown && IsPlayCell(m_rectCurrent))
@@ -74,7 +76,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         area = m_rectCurrent;
         inset = CELL_INSET;
         thickness = ProgressThickness(m_rectCurrent);
-        fraction = passed(m_timerSelect, m_llSelectStartMs);
+        fraction = passed(m_timerSelect, m_dwellCell);
         return true;
     }
     return false;
@@ -136,13 +138,28 @@ void MyCanvas::DrawNextButton(wxDC& dc, bool highlight)
     }
 }
 
-void MyCanvas::TrackNextButton()
+void MyCanvas::TrackNextButton(const wxPoint& ptBefore)
 {
     // Only the original view off the eye cell shows the button to rest on;
     // a visit begun in that view still shows it, un-highlighted.
     const bool bShown = m_nViewState == VIEW_ORIGINAL ||
                         m_nViewState == (VIEW_VISIT | VIEW_SWITCHED);
-    const bool bOn = m_nViewState == VIEW_ORIGINAL && m_rectNextButton.Contains(m_ptLast);
+    const bool bInView = m_nViewState == VIEW_ORIGINAL;
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    // One press per rest: a rest that began anywhere but on this button (it
+    // may have moved with a picture of another width) is a new one.
+    if (m_nNextState == 2 &&
+        !HoldsArea(m_rectNextButton.Contains(ptBefore), ptBefore, m_rectNextButton,
+                   rule.nTolerancePx))
+        m_nNextState = 0;
+    bool bOn = bInView && m_rectNextButton.Contains(m_ptLast);
+    if (m_nNextState != 0 && bInView)
+    {
+        const DwellChange change = m_dwellNext.Follow(bOn, m_ptLast, NowMs(), rule);
+        bool bPending = m_nNextState == 1;
+        FollowDwell(m_timerNext, m_dwellNext, change, bPending);
+        bOn = !IsLost(change);
+    }
     if (!bOn)
     {
         if (m_nNextState == 1 && bShown)
@@ -150,19 +167,32 @@ void MyCanvas::TrackNextButton()
         if (m_timerNext.IsRunning())
             m_timerNext.Stop();
         m_nNextState = 0;
+        m_dwellNext.Forget();
         return;
     }
     if (m_nNextState != 0)
         return;
     m_nNextState = 1;
     DrawNow([this](wxDC& dc) { DrawNextButton(dc, true); });
+    m_dwellNext.Aim(m_rectNextButton);
     StartDwell(m_timerNext, m_nPressTime);
+}
+
+void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
+{
+    // The pointer has gone out of the window: its next rest on the
+    // next-picture button, wherever that then stands, is a new one.
+    if (m_nNextState == 2)
+        m_nNextState = 0;
+    event.Skip();
 }
 
 void MyCanvas::OnNextTimer(wxTimerEvent&)
 {
-    if (m_nNextState != 1 || m_nViewState != VIEW_ORIGINAL)
+    if (m_nNextState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellNext.IsAway())
         return;
+    m_dwellNext.Finish();
+    m_wander.Finish();
     m_nNextState = 2;
     DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
     frame->LoadNextPicture();

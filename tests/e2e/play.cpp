@@ -144,7 +144,6 @@ std::string ArrText(const std::vector<int>& arr)
     return text;
 }
 
-// Share of pixels inside r (its outline left out) that differ from the arranged board.
 double Covered(const Shot& shot, Rect r, const std::vector<int>& arr)
 {
     int all = 0, differ = 0;
@@ -183,14 +182,6 @@ bool IsBlack(const unsigned char* p)
 }
 
 // --- the bar ------------------------------------------------------------------
-
-// Where the buttons of the bar beside cell go: the near one touches the cell (the
-// lone clip button, or swap on a two-button bar), the far one is the clip button
-// of a two-button bar.
-struct BarPlace
-{
-    Rect nearBtn, farBtn;
-};
 
 BarPlace BarBeside(int cell)
 {

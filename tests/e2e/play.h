@@ -49,6 +49,20 @@ std::string ArrText(const std::vector<int>& arr);
 double TopEdge(const Shot& shot, int cell, const std::function<bool(const unsigned char*)>& pick);
 bool IsRed(const unsigned char* p);
 
+// Where the buttons of the bar beside cell go: the near one touches the cell (the
+// lone clip button, or swap on a two-button bar), the far one is the clip button
+// of a two-button bar.
+struct BarPlace
+{
+    Rect nearBtn, farBtn;
+};
+BarPlace BarBeside(int cell);
+// Share of pixels inside r (its outline left out) that differ from the arranged board.
+double Covered(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonGone(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool IsBlack(const unsigned char* p);
+
 bool EnterCell(int cell);
 int OtherCell(int avoid);
 bool SelectCell(int cell, const std::vector<int>& arr, bool& twoButtons);
