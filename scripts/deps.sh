@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick)
+  pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick libxtst-dev)
   # libFuzzer: clang and its runtime.
   pkgs+=(clang-14 libclang-rt-14-dev)
   # Checks of the desktop entry, the software-centre file and the manual page.

@@ -149,7 +149,7 @@ void MyFrame::OnOptions(wxCommandEvent&)
 
 void MyFrame::OnAssistance(wxCommandEvent&)
 {
-    MyAssistance* dialog = new MyAssistance(this);
+    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_wander);
     const bool bChanged = dialog->ShowModal() == wxID_OK;
     delete dialog;
     if (!bChanged)

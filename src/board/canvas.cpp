@@ -12,6 +12,7 @@
 wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
     EVT_PAINT(MyCanvas::OnPaint)
     EVT_MOTION(MyCanvas::OnMouseMove)
+    EVT_LEAVE_WINDOW(MyCanvas::OnLeaveWindow)
     EVT_TIMER(wxID_ANY, MyCanvas::OnTimer)
 wxEND_EVENT_TABLE()
 
@@ -34,6 +35,8 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_timerViewButton.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
     Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
+    m_timerMemory.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -75,6 +78,10 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
         m_nViewButtonState = 2;
     if (m_timerViewButton.IsRunning())
         m_timerViewButton.Stop();
+    m_dwellViewButton.Finish();
+    m_dwellCell.Forget();
+    m_dwellButton.Forget();
+    m_timerMemory.Stop();
     // Swaps of the last picture are not this one's to undo.
     m_undo.clear();
 

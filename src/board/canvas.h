@@ -10,6 +10,7 @@
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
+#include "core/dwell.h"
 #include "core/original_view.h"
 #include "core/resume.h"
 #include "core/undo.h"
@@ -120,8 +121,9 @@ public:
     // Draws the buttons of the original view that are switched on and have
     // room, the one under the pointer highlighted.
     void DrawViewButtons(wxDC& dc);
-    // The pointer in the original view: the dwell on its buttons.
-    void TrackViewButtons();
+    // The pointer in the original view: the dwell on its buttons. ptBefore
+    // is where the pointer was seen before this motion.
+    void TrackViewButtons(const wxPoint& ptBefore);
     // Writes the game beside the settings, when it is to be kept.
     void KeepGame();
     // The strip drawn with buttons nButton pixels square.
@@ -129,11 +131,18 @@ public:
 
     wxTimer m_timerProgress;
     wxTimer m_timerViewButton;
-    wxLongLong m_llSelectStartMs = 0;
-    wxLongLong m_llPressStartMs = 0;
-    wxLongLong m_llViewButtonStartMs = 0;
     // The progress bands now on screen, to be taken off the cell again.
     std::vector<wxRect> m_rectsProgress;
+    // The targets the pointer dwells on, held with the player's tolerance and
+    // memory: the current cell (with its bar), the hot button, the original
+    // view's button. Their dwells' times run here; the timers only fire.
+    DwellTarget m_dwellCell;
+    DwellTarget m_dwellButton;
+    DwellTarget m_dwellViewButton;
+    // Fires when a slip has lasted the memory, to lose its target.
+    wxTimer m_timerMemory;
+    // How far the pointer wanders during the rests that ran their dwell.
+    RestWander m_wander;
     // Where the original view's buttons stand (by VIEW_NEXT...); empty while
     // one is not shown.
     ViewButtonRects m_rectsViewButton;
@@ -168,6 +177,19 @@ private:
     void UndoSwap();
     // The swap button's move, kept for undo.
     void PlayerSwap();
+    void OnMemoryTimer(wxTimerEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    // The time the dwell targets keep.
+    static long long NowMs();
+    // A dwell timer follows its target: paused while the pointer is away,
+    // going on with what was left when it comes back, given up when the
+    // memory lapses (then pending is cleared).
+    void FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change, bool& bPending);
+    // The hot button as the tolerance and memory hold it, given the column
+    // under the pointer by the strict hit test.
+    int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
+    // Keeps the memory timer for the earliest slip that may lapse.
+    void KeepMemory(const DwellRule& rule);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
     // The area the progress bands on screen were drawn for.
@@ -188,7 +210,8 @@ private:
     // The cell under the last pointer position becomes current, if on the board.
     void FollowPointer();
 
-    // The steps of a motion event.
+    // The steps of a motion event, run also when a slip's memory lapses.
+    void TrackPointer(const wxPoint& ptBefore);
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();

@@ -34,13 +34,14 @@ const char* const VIEW_ARTWORK[VIEW_BUTTONS] = {"NextBtn", "SlowerBtn", "FasterB
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
     timer.Start(ms, wxTIMER_ONE_SHOT);
-    const wxLongLong now = wxGetLocalTimeMillis();
+    const long long now = NowMs();
     if (&timer == &m_timerSelect)
-        m_llSelectStartMs = now;
+        m_dwellCell.Start(now, ms);
     else if (&timer == &m_timerPress)
-        m_llPressStartMs = now;
+        m_dwellButton.Start(now, ms);
     else
-        m_llViewButtonStartMs = now;
+        m_dwellViewButton.Start(now, ms);
+    m_wander.Begin(m_ptLast);
     // Its own timer: the dwell timers fire when they would without it.
     if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
         m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
@@ -48,11 +49,12 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
 
 bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction)
 {
-    // A dwell whose timer has fired but whose event waits shows as complete.
-    const auto passed = [](const wxTimer& timer, wxLongLong startMs) {
-        if (!timer.IsRunning())
+    // A dwell whose timer has fired but whose event waits shows as complete;
+    // one paused by a slip, as far as it had come.
+    const auto passed = [](const wxTimer& timer, const DwellTarget& target) {
+        if (!timer.IsRunning() && !target.IsAway())
             return 1.0;
-        return DwellFraction((wxGetLocalTimeMillis() - startMs).GetValue(), timer.GetInterval());
+        return DwellFraction(target.ElapsedMs(NowMs()), target.GetDwellMs());
     };
     // The band keeps to the button's own proportions at any size.
     const auto button = [&](const wxRect& rect) {
@@ -66,7 +68,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
             m_rectsViewButton[m_nViewButton].IsEmpty())
             return false;
         button(m_rectsViewButton[m_nViewButton]);
-        fraction = passed(m_timerViewButton, m_llViewButtonStartMs);
+        fraction = passed(m_timerViewButton, m_dwellViewButton);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -75,9 +77,8 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     if (m_bPressPending && m_nHotButton >= 0 && m_nHotButton == m_nDrawnButton &&
         !m_rectBar.IsEmpty())
     {
-        button(wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * m_nBarButton, m_rectBar.y,
-                      m_nBarButton, m_nBarButton));
-        fraction = passed(m_timerPress, m_llPressStartMs);
+        button(BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton));
+        fraction = passed(m_timerPress, m_dwellButton);
         return true;
     }
     if (m_bSelectPending && !m_bBarShown && IsPlayCell(m_rectCurrent))
@@ -85,7 +86,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         area = m_rectCurrent;
         inset = CELL_INSET;
         thickness = ProgressThickness(m_rectCurrent);
-        fraction = passed(m_timerSelect, m_llSelectStartMs);
+        fraction = passed(m_timerSelect, m_dwellCell);
         return true;
     }
     return false;
@@ -164,35 +165,70 @@ void MyCanvas::DrawViewButtons(wxDC& dc)
     }
 }
 
-void MyCanvas::TrackViewButtons()
+void MyCanvas::TrackViewButtons(const wxPoint& ptBefore)
 {
     // Only the original view off the eye cell shows the buttons to rest on;
     // a visit begun in that view still shows them, un-highlighted.
     const bool bShown = m_nViewState == VIEW_ORIGINAL ||
                         m_nViewState == (VIEW_VISIT | VIEW_SWITCHED);
+    const bool bInView = m_nViewState == VIEW_ORIGINAL;
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    // One press per rest: a rest that began anywhere but on the pressed
+    // button (it may have moved with a picture of another width) is a new one.
+    if (m_nViewButtonState == 2)
+    {
+        const wxRect& pressed = m_rectsViewButton[m_nViewButton];
+        if (!HoldsArea(pressed.Contains(ptBefore), ptBefore, pressed, rule.nTolerancePx))
+            m_nViewButtonState = 0;
+    }
     int under = -1;
-    if (m_nViewState == VIEW_ORIGINAL)
+    if (bInView)
         for (int k = 0; k < VIEW_BUTTONS; ++k)
             if (m_rectsViewButton[k].Contains(m_ptLast))
                 under = k;
-    if (under == m_nViewButton && m_nViewButtonState != 0)
+    if (m_nViewButtonState != 0 && bInView)
+    {
+        const DwellChange change =
+            m_dwellViewButton.Follow(under == m_nViewButton, m_ptLast, NowMs(), rule);
+        bool bPending = m_nViewButtonState == 1;
+        FollowDwell(m_timerViewButton, m_dwellViewButton, change, bPending);
+        // Held, or away no longer than the memory: the button keeps its rest.
+        if (!IsLost(change))
+            return;
+    }
+    if (m_nViewButtonState == 0 && under < 0)
         return;
     // Off the button, or onto another: the old one's dwell ends unpressed.
     const bool bWasHighlighted = m_nViewButtonState == 1;
     if (m_timerViewButton.IsRunning())
         m_timerViewButton.Stop();
+    m_dwellViewButton.Forget();
     m_nViewButton = under;
     m_nViewButtonState = under < 0 ? 0 : 1;
     if (bShown && (bWasHighlighted || m_nViewButtonState == 1))
         DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
     if (m_nViewButtonState == 1)
+    {
+        m_dwellViewButton.Aim(m_rectsViewButton[under]);
         StartDwell(m_timerViewButton, m_nPressTime);
+    }
+}
+
+void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
+{
+    // The pointer has gone out of the window: its next rest on a button of
+    // the original view, wherever that then stands, is a new one.
+    if (m_nViewButtonState == 2)
+        m_nViewButtonState = 0;
+    event.Skip();
 }
 
 void MyCanvas::OnViewButtonTimer(wxTimerEvent&)
 {
-    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL)
+    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellViewButton.IsAway())
         return;
+    m_dwellViewButton.Finish();
+    m_wander.Finish();
     m_nViewButtonState = 2;
     DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
     switch (m_nViewButton)

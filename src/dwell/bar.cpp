@@ -48,6 +48,12 @@ void MyCanvas::ToolbarDrawBar(bool show)
     }
     // Every move to a new cell takes the bar away, mostly when none is shown:
     // a drawing context for nothing to draw would cost as much as the move's frame.
+    if (!m_rectBar.IsEmpty())
+    {
+        // Nothing is left to keep for the cell, nor any button to hold.
+        m_dwellCell.Release();
+        m_dwellButton.Forget();
+    }
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -85,7 +91,16 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
 {
     if (!m_bBarShown)
         return -1;
-    const int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton);
+    const int column =
+        HoldButton(BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton), pt,
+                   MyAssistance::GetDwellRule());
+    if (column != m_nHotButton)
+    {
+        if (column >= 0)
+            m_dwellButton.Aim(BarButtonRect(m_rectBar, m_nBarFirst, column, m_nBarButton));
+        else
+            m_dwellButton.Forget();
+    }
     if (column >= 0)
     {
         m_nHotButton = column;
@@ -102,4 +117,23 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
         m_nDrawnButton = -1;
     }
     return -1;
+}
+
+int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
+{
+    if (m_rectBar.IsEmpty())
+        return column;
+    if (m_nHotButton >= 0 && m_dwellButton.IsAimed())
+    {
+        const DwellChange change =
+            m_dwellButton.Follow(column == m_nHotButton, pt, NowMs(), rule);
+        FollowDwell(m_timerPress, m_dwellButton, change, m_bPressPending);
+        if (!IsLost(change))
+            return m_nHotButton;
+    }
+    // A bar no button of which answers stays so, whatever the tolerance.
+    if (column < 0 && m_rectBar.x > 0)
+        column = BarColumnNear(m_rectBar, m_nBarFirst, m_bClipped, pt, rule.nTolerancePx,
+                               m_nBarButton);
+    return column;
 }

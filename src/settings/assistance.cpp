@@ -1,11 +1,14 @@
-// assistance.cpp: the play-alone settings, read from Puzzle.ini, and their dialog.
+// assistance.cpp: the play-alone and steady-dwell settings, read from Puzzle.ini, and their dialog.
 #include "settings/assistance.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "core/bar.h"
 #include "core/settings_value.h"
@@ -23,6 +26,7 @@ bool MyAssistance::m_bRead = false;
 
 wxBEGIN_EVENT_TABLE(MyAssistance, wxDialog)
     EVT_BUTTON(wxID_OK, MyAssistance::OnOK)
+    EVT_BUTTON(ID_USE_WANDER, MyAssistance::OnUseWander)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -132,7 +136,7 @@ void MyAssistance::Forget()
     m_bRead = false;
 }
 
-MyAssistance::MyAssistance(wxWindow* parent)
+MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
     : wxDialog(parent, ID_ASSISTANCE_DIALOG, "Assistance", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
 {
@@ -158,8 +162,39 @@ MyAssistance::MyAssistance(wxWindow* parent)
     m_pPaceButtonsCheck = new wxCheckBox(this, ID_PACE_BUTTONS,
                                          "&Pace buttons (slower, faster) beside the original picture");
     m_pPaceButtonsCheck->SetValue(SettingFlag(m_strPaceButtons));
-    m_pUndoCheck = new wxCheckBox(this, ID_UNDO, "&Undo button beside the original picture");
+    m_pUndoCheck = new wxCheckBox(this, ID_UNDO, "Und&o button beside the original picture");
     m_pUndoCheck->SetValue(SettingFlag(m_strUndo));
+
+    // A shaky pointer: how far it may stray from what it rests on, and for
+    // how long, before the rest is lost.
+    wxFlexGridSizer* pSteady = new wxFlexGridSizer(3, 6, 6);
+    m_pToleranceEdit = new wxSpinCtrl(this, ID_TOLERANCE, wxEmptyString, wxDefaultPosition,
+                                      wxDefaultSize, wxSP_ARROW_KEYS, 0, MAX_TOLERANCE_PX,
+                                      GetPointerTolerance());
+    m_pMemoryEdit = new wxSpinCtrl(this, ID_MEMORY, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, wxSP_ARROW_KEYS, 0, MAX_MEMORY_MS,
+                                   GetDwellMemory());
+    m_pMemoryEdit->SetIncrement(50);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, "Pointer &tolerance:"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(m_pToleranceEdit, 0);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, "px"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, "&Dwell memory:"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(m_pMemoryEdit, 0);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, "ms"), 0, wxALIGN_CENTER_VERTICAL);
+
+    // What the pointer has done while resting, for a carer to go by.
+    const int nRests = pWander ? pWander->Count() : 0;
+    m_nWanderPx = nRests ? std::min(pWander->Percentile95(), MAX_TOLERANCE_PX) : 0;
+    const wxString strWander =
+        nRests ? wxString::Format("While resting, the pointer stayed within %d px of where "
+                                  "it began\n95 times in 100 (last %d rests).",
+                                  pWander->Percentile95(), nRests)
+               : wxString("The pointer's wander is measured as you play:\n"
+                          "rest on a few pieces first.");
+    m_pWanderText = new wxStaticText(this, wxID_ANY, strWander);
+    m_pUseWanderButton = new wxButton(this, ID_USE_WANDER,
+                                      wxString::Format("&Use %d px as the tolerance", m_nWanderPx));
+    m_pUseWanderButton->Enable(nRests > 0);
 
     wxBoxSizer* pButtons = new wxBoxSizer(wxHORIZONTAL);
     pButtons->Add(new wxButton(this, wxID_OK, "Ok"), 0, wxRIGHT, 12);
@@ -168,6 +203,9 @@ MyAssistance::MyAssistance(wxWindow* parent)
     wxBoxSizer* pTop = new wxBoxSizer(wxVERTICAL);
     for (wxCheckBox* box : {m_pShowProgressCheck, m_pNextPictureCheck, m_pResumeCheck})
         pTop->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    pTop->Add(pSteady, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    pTop->Add(m_pWanderText, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    pTop->Add(m_pUseWanderButton, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     wxBoxSizer* pSize = new wxBoxSizer(wxHORIZONTAL);
     pSize->Add(new wxStaticText(this, wxID_ANY, "Button si&ze:"), 0,
                wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -210,10 +248,32 @@ bool MyAssistance::DoOK()
         key.text = key.bOn ? "1" : "0";
         changed.emplace_back(key.name, key.text);
     }
+    struct Number
+    {
+        const char* name;
+        wxString& text;
+        int nMax;
+        int nValue;
+    } numbers[] = {
+        {KEY_TOLERANCE, m_strPointerTolerance, MAX_TOLERANCE_PX, m_pToleranceEdit->GetValue()},
+        {KEY_MEMORY, m_strDwellMemory, MAX_MEMORY_MS, m_pMemoryEdit->GetValue()},
+    };
+    for (Number& number : numbers)
+    {
+        if (number.nValue == SettingValue(number.text, 0, number.nMax, 0))
+            continue;
+        number.text = wxString::Format("%d", number.nValue);
+        changed.emplace_back(number.name, number.text);
+    }
     if (!changed.empty())
         WriteSettingTexts(changed);
     m_bRead = true;
     return true;
+}
+
+void MyAssistance::OnUseWander(wxCommandEvent&)
+{
+    m_pToleranceEdit->SetValue(m_nWanderPx);
 }
 
 void MyAssistance::OnOK(wxCommandEvent&)

@@ -1,4 +1,4 @@
-// assistance.h: MyAssistance, the three play-alone settings and the dialog that switches them.
+// assistance.h: MyAssistance, the play-alone and steady-dwell settings and the dialog that sets them.
 #pragma once
 
 #include <wx/dialog.h>
@@ -6,8 +6,11 @@
 
 #include "core/dwell.h"
 
+class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxSpinCtrl;
+class wxStaticText;
 
 const int MAX_TOLERANCE_PX = 40;
 const int MAX_MEMORY_MS = 1000;
@@ -35,7 +38,9 @@ enum
 class MyAssistance : public wxDialog
 {
 public:
-    MyAssistance(wxWindow* parent);
+    // pWander, when given, is how far the player's pointer has wandered
+    // while resting, shown and offered as the tolerance.
+    MyAssistance(wxWindow* parent, const RestWander* pWander = nullptr);
 
     // As read from the file; "1" is on, anything else off.
     static wxString m_strShowProgress;
@@ -72,6 +77,8 @@ public:
     // Stores the boxes' states, writing each key whose value has changed.
     bool DoOK();
     void OnOK(wxCommandEvent& event);
+    // Puts the measured wander into the tolerance field.
+    void OnUseWander(wxCommandEvent& event);
 
     wxCheckBox* m_pShowProgressCheck;
     wxCheckBox* m_pNextPictureCheck;
@@ -79,6 +86,13 @@ public:
     wxChoice* m_pButtonSizeChoice;
     wxCheckBox* m_pPaceButtonsCheck;
     wxCheckBox* m_pUndoCheck;
+    wxSpinCtrl* m_pToleranceEdit;
+    wxSpinCtrl* m_pMemoryEdit;
+    // The measured wander, and the button that takes it as the tolerance
+    // (disabled until some rests have been measured).
+    wxStaticText* m_pWanderText;
+    wxButton* m_pUseWanderButton;
+    int m_nWanderPx = 0;
 
 private:
     wxDECLARE_EVENT_TABLE();

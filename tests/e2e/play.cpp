@@ -145,7 +145,6 @@ std::string ArrText(const std::vector<int>& arr)
     return text;
 }
 
-// Share of pixels inside r (its outline left out) that differ from the arranged board.
 double Covered(const Shot& shot, Rect r, const std::vector<int>& arr)
 {
     int all = 0, differ = 0;

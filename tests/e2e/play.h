@@ -59,6 +59,11 @@ struct BarPlace
     Rect nearBtn, farBtn;
 };
 BarPlace BarBeside(int cell);
+// Share of pixels inside r (its outline left out) that differ from the arranged board.
+double Covered(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonGone(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool IsBlack(const unsigned char* p);
 
 bool EnterCell(int cell);
 int OtherCell(int avoid);
