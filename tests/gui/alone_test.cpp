@@ -97,7 +97,7 @@ protected:
     // Onto the eye cell and off again into cell, and a repaint of what it selected.
     void PassEye(int cell)
     {
-        MoveTo(wxPoint(10, 10));
+        MoveTo(wxPoint(40, 40));
         MoveTo(Centre(Cell(cell)));
         Pump(100);
     }
@@ -133,14 +133,6 @@ protected:
             c->RectSwap(false);
         }
         ASSERT_EQ(c->m_Map, map);
-    }
-
-    // Onto the eye cell and off again into the original view.
-    void ToOriginalView()
-    {
-        MoveTo(wxPoint(10, 10));
-        MoveTo(Centre(Cell(4)));
-        ASSERT_EQ(c->m_nViewState, 1);
     }
 
     // Rests on a button of the original view until it is pressed, then leaves it.
@@ -408,7 +400,8 @@ TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
         PressFirstButton(cell);
     ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(c->m_undo.empty());
-    ToOriginalView();
+    PassEye(4);
+    ASSERT_EQ(c->m_nViewState, 1);
     MoveTo(Centre(c->m_rectsViewButton[VIEW_UNDO]));
     ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
     EXPECT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -470,4 +463,43 @@ TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
         return SamePixels(GrabWindow(c), wxRect(784, 320, 144, 144), strip,
                           wxRect(144, 144, 144, 144));
     }));
+}
+
+// The original view's buttons and the larger bar keep the pointer as the
+// steady dwell does: within the tolerance, and through a slip the memory covers.
+TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
+{
+    Start("Pace_Buttons=1\nButton_Size=200\nPointer_Tolerance=20\nDwell_Memory=800\n", {"a.png"},
+          500);
+    ASSERT_EQ(c->m_nViewState, 1);
+    const wxRect slower = c->m_rectsViewButton[VIEW_SLOWER];
+    ASSERT_EQ(slower.GetSize(), wxSize(152, 152));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(slower));
+    ASSERT_EQ(c->m_nViewButtonState, 1);
+    // Within the tolerance, off the button: still resting on it.
+    MoveTo(wxPoint(slower.x - 10, slower.y + 40));
+    EXPECT_EQ(c->m_nViewButton, VIEW_SLOWER);
+    EXPECT_EQ(c->m_nViewButtonState, 1);
+    // Further away, within the memory: the dwell waits, and goes on when back.
+    MoveTo(wxPoint(slower.x - 60, slower.y + 40));
+    EXPECT_EQ(c->m_nViewButtonState, 1);
+    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    MoveTo(Centre(slower));
+    EXPECT_TRUE(c->m_timerViewButton.IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_EQ(c->m_nPressTime, 750);
+
+    // A bar of 144-pixel buttons: just below its clip button is still on it.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    c->m_bClipped = true;
+    c->m_rectClip = Cell(1);
+    MoveTo(Centre(Cell(3)));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    ASSERT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
+    MoveTo(wxPoint(640 + 144 + 72, 320 + 144 + 10));
+    EXPECT_EQ(c->m_nHotButton, 1);
 }
