@@ -30,56 +30,79 @@ BarLayout Beside(const wxRect& cell, int nSide, bool bClipped, int n)
     return bar;
 }
 
-// The bar of n-pixel buttons beside, above or below cell. bWhole asks for a
-// bar wholly on the board (false when there is none); without it a bar may
-// reach past the board's bottom or right edge, as the buttons' own size does.
-bool Place(const wxRect& cell, const wxSize& board, bool bClipped, int n, bool bWhole,
-           BarLayout& bar)
+// The bar of n-pixel buttons beside, above or below cell, where the buttons'
+// own size puts it: it may reach past the board's bottom or right edge.
+BarLayout PlaceOwnSize(const wxRect& cell, const wxSize& board, bool bClipped, int n)
 {
     // Two buttons' width is asked for even when only the clip button shows.
     const bool bRoomRight = board.x - (cell.x + cell.width) - 2 * n > 0;
-    bar = Beside(cell, bRoomRight ? BAR_RIGHT : BAR_LEFT, bClipped, n);
-    // Larger buttons are lifted to stay on the board; beside the cell they
-    // never cover it, whatever their height.
-    const int nLowest = board.y - n;
-    if (bWhole)
-    {
-        if (nLowest < 0)
-            return false;
-        bar.rectBar.y = std::min(bar.rectBar.y, nLowest);
-    }
+    BarLayout bar = Beside(cell, bRoomRight ? BAR_RIGHT : BAR_LEFT, bClipped, n);
     if (bar.rectBar.x > 0)
-        return true;
+        return bar;
 
     // No button of a bar at x 0 or less answers, which would leave a narrow
     // board unwinnable. Over the cell the bar would be under the resting
     // pointer, whose next tremor would start a press nobody chose.
     bar = Beside(cell, BAR_RIGHT, bClipped, n);
-    if (bWhole)
-        bar.rectBar.y = std::min(bar.rectBar.y, nLowest);
     if (bar.rectBar.GetRight() < board.x)
-        return true;
+        return bar;
     // Above or below keeps the right-hand order of the buttons, and stands as
     // near the cell's column as the board allows, but never at x 0.
     bar.rectBar.x = std::max(1, std::min(cell.x, board.x - bar.rectBar.width));
-    if (bWhole && bar.rectBar.GetRight() >= board.x)
-        return false;
     if (cell.y - n >= 0)
     {
         bar.nSide = BAR_ABOVE;
         bar.rectBar.y = cell.y - n;
-        return true;
+        return bar;
     }
     if (cell.y + cell.height + n <= board.y)
     {
         bar.nSide = BAR_BELOW;
         bar.rectBar.y = cell.y + cell.height;
-        return true;
+        return bar;
     }
     // A board one row high and too narrow for the bar beside the cell: to the
     // right of it after all, in the window beyond the picture.
-    bar = Beside(cell, BAR_RIGHT, bClipped, n);
-    return !bWhole;
+    return Beside(cell, BAR_RIGHT, bClipped, n);
+}
+
+bool Overlap(const wxRect& a, const wxRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// A bar of larger buttons wholly on the board, in the same order of places:
+// beside the cell (level with it as far as the board lets it), the side with
+// room first, then above or below it; never over the cell nor under the
+// pointer. False when the board has no such place.
+bool PlaceWhole(const wxRect& cell, const wxSize& board, bool bClipped, int n, const wxPoint& pt,
+                BarLayout& bar)
+{
+    const bool bRoomRight = board.x - (cell.x + cell.width) - 2 * n > 0;
+    const int y = std::min(cell.y, board.y - n);
+    BarLayout right = Beside(cell, BAR_RIGHT, bClipped, n);
+    BarLayout left = Beside(cell, BAR_LEFT, bClipped, n);
+    right.rectBar.y = left.rectBar.y = y;
+    BarLayout above = right, below = right;
+    above.rectBar.x = below.rectBar.x = std::max(1, std::min(cell.x, board.x - right.rectBar.width));
+    above.nSide = BAR_ABOVE;
+    above.rectBar.y = cell.y - n;
+    below.nSide = BAR_BELOW;
+    below.rectBar.y = cell.y + cell.height;
+    for (const BarLayout* place : {bRoomRight ? &right : &left, bRoomRight ? &left : &right,
+                                   &above, &below})
+    {
+        const wxRect& r = place->rectBar;
+        // No button of a bar at x 0 or less answers.
+        if (r.x > 0 && r.y >= 0 && r.x + r.width <= board.x && r.y + r.height <= board.y &&
+            !Overlap(r, cell) && !Overlap(r, wxRect(pt.x, pt.y, 1, 1)))
+        {
+            bar = *place;
+            return true;
+        }
+    }
+    return false;
 }
 }
 
@@ -96,19 +119,19 @@ int ScaledButton(int nBase, int percent)
     return nBase * ButtonPercent(percent) / 100;
 }
 
-BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int nButton)
+BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int nButton,
+                   const wxPoint& pt)
 {
     BarLayout bar;
-    if (nButton > BAR_BUTTON && Place(cell, board, bClipped, nButton, true, bar))
+    if (nButton > BAR_BUTTON && PlaceWhole(cell, board, bClipped, nButton, pt, bar))
         return bar;
     for (auto size = std::rbegin(BUTTON_SIZES); size != std::rend(BUTTON_SIZES); ++size)
     {
         const int n = ScaledButton(BAR_BUTTON, *size);
-        if (n < nButton && n > BAR_BUTTON && Place(cell, board, bClipped, n, true, bar))
+        if (n < nButton && n > BAR_BUTTON && PlaceWhole(cell, board, bClipped, n, pt, bar))
             return bar;
     }
-    Place(cell, board, bClipped, BAR_BUTTON, false, bar);
-    return bar;
+    return PlaceOwnSize(cell, board, bClipped, BAR_BUTTON);
 }
 
 int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& pt, int nButton)

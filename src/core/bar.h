@@ -44,12 +44,13 @@ struct BarLayout
 // right, above it or below it.
 // Buttons are nButton pixels square (the strip's faces drawn at that size).
 // Larger than their own size, the bar stands wholly on the board, beside the
-// cell and level with it as far as the board lets it, or above or below it;
-// on a board with no such place for it, it takes the next smaller of the
-// sizes offered that has one, down to the buttons' own size (nButton of the
-// layout says which).
+// cell and level with it as far as the board lets it (the side with room
+// first, then the other), or above or below it, and never under the resting
+// pointer pt; on a board with no such place for it, it takes the next smaller
+// of the sizes offered that has one, down to the buttons' own size (nButton
+// of the layout says which), placed as above without regard to pt.
 BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped,
-                   int nButton = BAR_BUTTON);
+                   int nButton = BAR_BUTTON, const wxPoint& pt = wxPoint(-1, -1));
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's
 // leftmost column and top row answer for no button, and neither does a bar

@@ -27,7 +27,8 @@ const wxBitmap& MyCanvas::BarStrip(int nButton)
 int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
     const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
-    const BarLayout bar = PlaceBar(cell, board, m_bClipped, ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()));
+    const BarLayout bar = PlaceBar(cell, board, m_bClipped,
+                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast);
     m_nBarButton = bar.nButton;
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;

@@ -257,8 +257,10 @@ TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
                     SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows << " of " << s.pw
                                                     << " at " << percent << " % cell " << k
                                                     << " clipped " << clipped);
+                    // Resting in the right neighbour's edge band.
+                    const wxPoint pt(cell.x + cell.width + 4, cell.y + cell.height / 2);
                     const BarLayout bar =
-                        PlaceBar(cell, board, clipped, ScaledButton(BAR_BUTTON, percent));
+                        PlaceBar(cell, board, clipped, ScaledButton(BAR_BUTTON, percent), pt);
                     const int n = bar.nButton;
                     const wxRect& r = bar.rectBar;
                     ASSERT_LE(n, ScaledButton(BAR_BUTTON, percent));
@@ -268,6 +270,8 @@ TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
                     EXPECT_FALSE(overlaps);
                     if (n > BAR_BUTTON)
                     {
+                        EXPECT_FALSE(r.x <= pt.x && pt.x < r.x + r.width && r.y <= pt.y &&
+                                     pt.y < r.y + r.height);
                         EXPECT_GT(r.x, 0);
                         EXPECT_GE(r.y, 0);
                         EXPECT_LE(r.x + r.width, board.x);
@@ -278,6 +282,25 @@ TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
                                               wxPoint(r.x + b * n + n / 2, r.y + n / 2), n),
                                   bar.nFirst + b);
                 }
+}
+
+TEST(PlaceBar, LargerButtonsNeverUnderTheRestingPointer)
+{
+    // The pointer rests in the right neighbour's edge band: the bar goes left.
+    const wxRect cell(320, 80, 80, 80);
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 144, wxPoint(403, 120)).rectBar,
+              wxRect(32, 80, 288, 144));
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 144, wxPoint(380, 120)).rectBar,
+              wxRect(400, 80, 288, 144));
+    // Lifted off the bottom edge; the pointer in the way on the right: left.
+    const wxRect low(320, 560, 80, 80);
+    const BarLayout bar = PlaceBar(low, wxSize(720, 640), true, 144, wxPoint(402, 560));
+    EXPECT_EQ(bar.nSide, BAR_LEFT);
+    EXPECT_EQ(bar.rectBar, wxRect(32, 496, 288, 144));
+    EXPECT_EQ(PlaceBar(low, wxSize(720, 640), true, 144, wxPoint(317, 600)).nSide, BAR_RIGHT);
+    // The buttons' own size keeps its places whatever the pointer.
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 72, wxPoint(403, 120)).rectBar,
+              wxRect(400, 80, 144, 72));
 }
 
 TEST(BarColumnAt, ButtonsOf144AnswerInsideTheirStrictBounds)
