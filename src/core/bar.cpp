@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dwell.h"
+#include "core/geometry.h"
 
 namespace
 {
@@ -66,11 +67,6 @@ BarLayout PlaceOwnSize(const wxRect& cell, const wxSize& board, bool bClipped, i
     return Beside(cell, BAR_RIGHT, bClipped, n);
 }
 
-bool Overlap(const wxRect& a, const wxRect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
 
 // A bar of larger buttons wholly on the board, in the same order of places:
 // beside the cell (level with it as far as the board lets it), the side with
@@ -96,7 +92,7 @@ bool PlaceWhole(const wxRect& cell, const wxSize& board, bool bClipped, int n, c
         const wxRect& r = place->rectBar;
         // No button of a bar at x 0 or less answers.
         if (r.x > 0 && r.y >= 0 && r.x + r.width <= board.x && r.y + r.height <= board.y &&
-            !Overlap(r, cell) && !Overlap(r, wxRect(pt.x, pt.y, 1, 1)))
+            !Overlaps(r, cell) && !Overlaps(r, wxRect(pt.x, pt.y, 1, 1)))
         {
             bar = *place;
             return true;

@@ -3,16 +3,13 @@
 
 #include <algorithm>
 
+#include "core/geometry.h"
+
 namespace
 {
 // The eye is drawn 2 pixels in from the corner.
 const int EYE_AT = 2;
 
-bool Overlap(const wxRect& a, const wxRect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
 }
 
 wxRect NextButtonRect(const wxSize& board, const wxSize& piece, const wxSize& eye,
@@ -46,11 +43,11 @@ ViewButtonRects PlaceViewButtons(const wxSize& board, const wxSize& piece, const
     {
         const wxRect& r = wanted[k];
         if (!bShown[k] || r.IsEmpty() || r.x < 0 || r.y < 0 || r.x + r.width > board.x ||
-            r.y + r.height > board.y || Overlap(r, eyeCell))
+            r.y + r.height > board.y || Overlaps(r, eyeCell))
             continue;
         bool bFree = true;
         for (int j = 0; j < k; ++j)
-            bFree = bFree && !Overlap(r, rects[j]);
+            bFree = bFree && !Overlaps(r, rects[j]);
         if (bFree)
             rects[k] = r;
     }
