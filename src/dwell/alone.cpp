@@ -10,7 +10,6 @@
 #include "app/resources.h"
 #include "core/bar.h"
 #include "core/eye.h"
-#include "core/geometry.h"
 #include "core/original_view.h"
 #include "core/pace.h"
 #include "core/progress.h"
