@@ -227,13 +227,18 @@ bool Resync(std::vector<int>& arr)
         SleepMs(50);
     if (now.empty())
     {
-        // A bar left up covers some cells: a pass through another cell takes it away.
-        const wxPoint c = CentreOf(CellRect(OtherCell(0)));
-        Motion(c.x, c.y);
-        SleepMs(50);
-        Motion(c.x + 1, c.y + 1);
-        g_player->lastX = c.x;
-        g_player->lastY = c.y;
+        // A bar left up covers some cells: the pointer goes into two cells away
+        // from any bar (the middle of the board's top rows), which takes it away.
+        for (int cell : {Cells() / 2 - 2, Cells() / 2 - 3})
+        {
+            const wxPoint c = CentreOf(CellRect(cell));
+            Motion(c.x, c.y);
+            SleepMs(30);
+            Motion(c.x + 1, c.y + 1);
+            SleepMs(30);
+            g_player->lastX = c.x;
+            g_player->lastY = c.y;
+        }
         if (!WaitFor([&] { return !(now = ReadBoard(GrabBoard())).empty(); }, 5000, "the board"))
             return false;
     }
@@ -323,14 +328,22 @@ bool Play(const std::string& puzzle)
 
     if (g_measure)
     {
-        if (!PlayGame(puzzle, 0, 0, false, 1))
-            return false;
-        if (!PlayGame(puzzle, 0, 0, true, 1))
-            return false;
+        // Every game is played to its end or its limit; a game that cannot go
+        // on is told of and the next one played.
+        bool ok = true;
+        const auto game = [&](int tolerance, int memory, bool bShaky) {
+            if (!PlayGame(puzzle, tolerance, memory, bShaky, 1))
+            {
+                std::printf("tolerance %d memory %d: %s\n", tolerance, memory, g_error.c_str());
+                StopGame();
+                ok = false;
+            }
+        };
+        game(0, 0, false);
+        game(0, 0, true);
         for (int tolerance : {0, 10, 20, 30, 40})
-            if (!PlayGame(puzzle, tolerance, 500, true, 1))
-                return false;
-        return true;
+            game(tolerance, 500, true);
+        return ok || Why("a game could not go on");
     }
 
     if (!PlayGame(puzzle, 30, 500, true, 1))

@@ -282,6 +282,44 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     }
 }
 
+// The real pointer rests on the button, the next picture is narrower, so the
+// pointer is left outside the window; brought straight back onto the button
+// where it now stands, its rest presses it.
+TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
+{
+    WriteSettings(wxString::Format(SETTINGS, 200) + "Next_Picture=1\n");
+    ASSERT_TRUE(Picture(0).SaveFile("a.png", wxBITMAP_TYPE_PNG));
+    // 630x630 fits as 2x2 pieces of 320: a board 640 wide.
+    ASSERT_TRUE(PatternImage(630, 630).SaveFile("b.png", wxBITMAP_TYPE_PNG));
+    StartAgain();
+    ASSERT_EQ(c->m_idPicture.strName, "a.png");
+    ASSERT_TRUE(
+        WaitFor([&] { return c->m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
+
+    // Onto the button, and a little further on it: what follows a crossing is motion.
+    const auto rest = [&] {
+        const wxPoint at = ScreenOrigin(c) + Centre(c->m_rectsViewButton[VIEW_NEXT]);
+        WarpRealPointer(at);
+        Pump(30);
+        WarpRealPointer(at + wxPoint(2, 1));
+    };
+    rest();
+    ASSERT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "b.png"; }, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&] {
+        return c->GetClientSize().x == 640 &&
+               c->m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
+    }, WAIT_MS));
+    Pump(100);
+    EXPECT_EQ(c->m_idPicture.strName, "b.png");
+
+    ParkRealPointer();
+    Pump(100);
+    rest();
+    EXPECT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "a.png"; }, WAIT_MS))
+        << "the rest on the moved button never pressed it";
+    ParkRealPointer();
+}
+
 TEST_F(AloneTest, KeptGameComesBackAfterARestart)
 {
     Start("Resume=1\n", {"a.png"});

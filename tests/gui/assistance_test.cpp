@@ -6,6 +6,9 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/button.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
@@ -169,4 +172,51 @@ TEST_F(AssistanceTest, AChangedKeyKeepsTheFilesFormAndItsOtherLines)
     std::string bytes(static_cast<size_t>(file.Length()), '\0');
     ASSERT_EQ(file.Read(&bytes[0], bytes.size()), bytes.size());
     EXPECT_EQ(bytes, encode(text + "Resume=1\n"));
+}
+
+// Tolerance and memory: off until set, each key written once changed, values
+// out of range read as off; the dialog offers the wander measured in play.
+TEST_F(AssistanceTest, ToleranceAndMemoryWrittenOnceChangedAndTheWanderOffered)
+{
+    struct Case { const char* value; int tolerance; } reads[] = {
+        {"", 0}, {"25", 25}, {"40", 40}, {"41", 0}, {"-3", 0}, {"abc", 0}, {"12px", 12}};
+    for (const Case& c : reads)
+    {
+        MyAssistance::Forget();
+        MyAssistance::m_strPointerTolerance = c.value;
+        MyAssistance::m_bRead = true;
+        EXPECT_EQ(MyAssistance::GetPointerTolerance(), c.tolerance) << c.value;
+    }
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::GetDwellMemory(), 0);
+
+    MyAssistance* dialog = Open();
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 0);
+    EXPECT_EQ(dialog->m_pMemoryEdit->GetValue(), 0);
+    EXPECT_FALSE(dialog->m_pUseWanderButton->IsEnabled());
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
+
+    // Rests whose pointer wandered 3, 4 and 33 px from where each began.
+    RestWander wander;
+    for (int d : {3, 4, 33})
+    {
+        wander.Begin(wxPoint(100, 100));
+        wander.Add(wxPoint(100 + d, 100));
+        wander.Finish();
+    }
+    dialog = new MyAssistance(frame, &wander);
+    EXPECT_TRUE(dialog->m_pWanderText->GetLabel().Contains("33 px")) << dialog->m_pWanderText->GetLabel();
+    ASSERT_TRUE(dialog->m_pUseWanderButton->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, ID_USE_WANDER);
+    dialog->m_pUseWanderButton->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 33);
+    dialog->m_pMemoryEdit->SetValue(500);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Pointer_Tolerance=33\nDwell_Memory=500\n");
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    EXPECT_EQ(rule.nTolerancePx, 33);
+    EXPECT_EQ(rule.nMemoryMs, 500);
 }
