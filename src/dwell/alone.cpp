@@ -66,8 +66,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     if (m_bPressPending && m_nHotButton >= 0 && m_nHotButton == m_nDrawnButton &&
         !m_rectBar.IsEmpty())
     {
-        area = wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * BAR_BUTTON, m_rectBar.y,
-                      BAR_BUTTON, BAR_BUTTON);
+        area = BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton);
         fraction = passed(m_timerPress, m_dwellButton);
         return true;
     }

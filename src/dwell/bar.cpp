@@ -66,7 +66,7 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
                      m_rectBar.GetTopLeft());
             DrawPart(dc, *m_pBarBitmap,
                      wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
-                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+                     BarButtonRect(m_rectBar, m_nBarFirst, column).GetTopLeft());
         });
 }
 

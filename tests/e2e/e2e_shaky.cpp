@@ -105,7 +105,9 @@ double Distance(double x, double y, const Rect& r)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// What the game shows once the last motion has been handled.
+// What the game shows once the last motion has been handled. The player looks
+// once, a moment after the hold: what a rest should have done may rightly not
+// come, and a press that comes later than that does not count.
 Shot Look()
 {
     SleepMs(80);
