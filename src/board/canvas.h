@@ -188,8 +188,9 @@ private:
     // The hot button as the tolerance and memory hold it, given the column
     // under the pointer by the strict hit test.
     int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
-    // Keeps the memory timer for the earliest slip that may lapse.
-    void KeepMemory(const DwellRule& rule);
+    // Keeps the memory timer for the earliest slip that may lapse; with
+    // bPassedToo, also for one whose memory has already run out.
+    void KeepMemory(const DwellRule& rule, bool bPassedToo);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
     // The area the progress bands on screen were drawn for.

@@ -84,7 +84,7 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
         {
             DrawPart(dc, strip, wxRect(m_nBarFirst * n, 0, nWidth, n), m_rectBar.GetTopLeft());
             DrawPart(dc, strip, wxRect(column * n, m_rectBar.height, n, n),
-                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * n, m_rectBar.y));
+                     BarButtonRect(m_rectBar, m_nBarFirst, column, n).GetTopLeft());
         });
 }
 

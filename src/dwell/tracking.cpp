@@ -47,7 +47,7 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
         }
     }
     TrackViewButtons(ptBefore);
-    KeepMemory(MyAssistance::GetDwellRule());
+    KeepMemory(MyAssistance::GetDwellRule(), true);
     ShowRunningText();
 }
 
@@ -80,13 +80,14 @@ void MyCanvas::FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange chan
     }
 }
 
-void MyCanvas::KeepMemory(const DwellRule& rule)
+void MyCanvas::KeepMemory(const DwellRule& rule, bool bPassedToo)
 {
+    const long long now = NowMs();
     long long llEndMs = -1;
     for (const DwellTarget* target : {&m_dwellCell, &m_dwellButton, &m_dwellViewButton})
     {
         const long long end = target->MemoryEndMs(rule);
-        if (end >= 0 && (llEndMs < 0 || end < llEndMs))
+        if (end >= 0 && (bPassedToo || end > now) && (llEndMs < 0 || end < llEndMs))
             llEndMs = end;
     }
     if (llEndMs < 0)
@@ -95,7 +96,7 @@ void MyCanvas::KeepMemory(const DwellRule& rule)
             m_timerMemory.Stop();
         return;
     }
-    m_timerMemory.Start(static_cast<int>(std::max<long long>(1, llEndMs - NowMs())),
+    m_timerMemory.Start(static_cast<int>(std::max<long long>(1, llEndMs - now)),
                         wxTIMER_ONE_SHOT);
 }
 
@@ -108,6 +109,9 @@ void MyCanvas::OnMemoryTimer(wxTimerEvent&)
     TrackPointer(m_ptLast);
     if (m_rectCurrent != before)
         TrackPointer(m_ptLast);
+    // A slip whose step does not run where the pointer is (the eye cell, the
+    // original view) waits for the motion that takes it there, not the timer.
+    KeepMemory(MyAssistance::GetDwellRule(), false);
 }
 
 void MyCanvas::TrackHotButton()

@@ -7,7 +7,8 @@
 // --measure it plays at a tolerance of 30 px and a memory of 500 ms and fails unless
 // 95 in 100 selects and presses take effect, nothing is swapped and the view never
 // switches unasked, and the game is won within 1.3 times the rests a steady pointer
-// needs. With --measure it prints the same figures at several tolerances.
+// needs. With --measure it prints the same figures at several tolerances, without
+// memory and with 500 ms.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -104,7 +105,9 @@ double Distance(double x, double y, const Rect& r)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// What the game shows once the last motion has been handled.
+// What the game shows once the last motion has been handled. The player looks
+// once, a moment after the hold: what a rest should have done may rightly not
+// come, and a press that comes later than that does not count.
 Shot Look()
 {
     SleepMs(80);
@@ -340,9 +343,9 @@ bool Play(const std::string& puzzle)
             }
         };
         game(0, 0, false);
-        game(0, 0, true);
-        for (int tolerance : {0, 10, 20, 30, 40})
-            game(tolerance, 500, true);
+        for (int memory : {0, 500})
+            for (int tolerance : {0, 10, 20, 30, 40})
+                game(tolerance, memory, true);
         return ok || Why("a game could not go on");
     }
 
