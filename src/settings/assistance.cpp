@@ -75,16 +75,12 @@ bool MyAssistance::Resumes()
 
 int MyAssistance::GetPointerTolerance()
 {
-    if (!m_bRead)
-        ReadAssistance();
-    return SettingValue(m_strPointerTolerance, 0, MAX_TOLERANCE_PX, 0);
+    return SettingValue(Read(m_strPointerTolerance), 0, MAX_TOLERANCE_PX, 0);
 }
 
 int MyAssistance::GetDwellMemory()
 {
-    if (!m_bRead)
-        ReadAssistance();
-    return SettingValue(m_strDwellMemory, 0, MAX_MEMORY_MS, 0);
+    return SettingValue(Read(m_strDwellMemory), 0, MAX_MEMORY_MS, 0);
 }
 
 DwellRule MyAssistance::GetDwellRule()
