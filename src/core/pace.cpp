@@ -2,6 +2,7 @@
 #include "core/pace.h"
 
 #include <algorithm>
+#include <wx/translation.h>
 
 int PacedTime(int ms, bool bSlower)
 {
@@ -12,5 +13,5 @@ int PacedTime(int ms, bool bSlower)
 
 wxString PaceText(int nSelectMs, int nPressMs)
 {
-    return wxString::Format("Rest on a piece %d ms, on a button %d ms", nSelectMs, nPressMs);
+    return wxString::Format(_("Rest on a piece %d ms, on a button %d ms"), nSelectMs, nPressMs);
 }
