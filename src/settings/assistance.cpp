@@ -155,7 +155,10 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
             nSize = static_cast<int>(sizes.size());
         sizes.Add(wxString::Format(_("%d %%"), percent));
     }
-    m_pButtonSizeChoice = new wxChoice(this, ID_BUTTON_SIZE, wxDefaultPosition, wxDefaultSize, sizes);
+    // The label first, so that its access key leads to the choice.
+    wxStaticText* pSizeLabel = new wxStaticText(this, wxID_ANY, _("Button si&ze:"));
+    m_pButtonSizeChoice =
+        new wxChoice(this, ID_BUTTON_SIZE, wxDefaultPosition, wxDefaultSize, sizes);
     m_pButtonSizeChoice->SetSelection(nSize);
     m_pPaceButtonsCheck = new wxCheckBox(this, ID_PACE_BUTTONS,
                                          _("&Pace buttons (slower, faster) beside the original picture"));
@@ -205,8 +208,7 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
     pTop->Add(m_pWanderText, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(m_pUseWanderButton, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     wxBoxSizer* pSize = new wxBoxSizer(wxHORIZONTAL);
-    pSize->Add(new wxStaticText(this, wxID_ANY, _("Button si&ze:")), 0,
-               wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    pSize->Add(pSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     pSize->Add(m_pButtonSizeChoice, 0);
     pTop->Add(pSize, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     for (wxCheckBox* box : {m_pPaceButtonsCheck, m_pUndoCheck})
