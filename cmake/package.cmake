@@ -1,10 +1,8 @@
 # package.cmake: the installed files beside the programs, and the Debian package CPack builds.
 
-# The desktop entry, the icon and the software-centre file share the game's id.
-set(PUZZLE_APP_ID org.puzzleteam.Puzzle)
-
-# Desktop integration.
-install(FILES packaging/${PUZZLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Desktop integration; the desktop entry, the icon and the software-centre file share the
+# game's id (PUZZLE_APP_ID). The entry is the one with its translations (cmake/translations.cmake).
+install(FILES ${PUZZLE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${PUZZLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES assets/frameIcon32.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${PUZZLE_APP_ID}.svg)
@@ -48,5 +46,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The toolkit's own texts (its stock buttons and messages) in the player's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wx3.2-i18n)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -2,6 +2,9 @@
 # deps.sh: installs, from Debian's packages, what building (and with "test", testing) needs.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
+# The catalogs are compiled with gettext's msgfmt; the toolkit's own texts come translated
+# from wx3.2-i18n.
+pkgs+=(gettext wx3.2-i18n)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick libxtst-dev)
   # libFuzzer: clang and its runtime.

@@ -11,6 +11,7 @@
 
 #include "app/decoder_server.h"
 #include "app/frame.h"
+#include "app/language.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
 
@@ -25,6 +26,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 bool MyApp::OnInit()
 {
+    UseTranslations();
     StartPuzzle();
     return true;
 }

@@ -72,6 +72,11 @@ bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const Pic
     // beyond the first, small window. The pictures are in place first, for
     // any repaint that comes meanwhile.
     SettleBoardSize(m_canvas, fit.nBoardW, fit.nBoardH);
+    // The shuffle draws over what is on screen: the new picture, whole, and
+    // nothing of the last one, which a board that shrank (or a window kept
+    // large) still shows.
+    m_canvas->Refresh(true, nullptr);
+    m_canvas->Update();
     // What the game is kept under, and resumed by: the file and the settings it was fitted with.
     m_canvas->m_idPicture = id;
     m_canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};

@@ -4,6 +4,7 @@
 #include <wx/dc.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -48,27 +49,31 @@ MyFrame::~MyFrame()
     o_Bitmap = nullptr;
 }
 
-void BuildMainWindow()
+wxMenuBar* BuildMenuBar()
 {
-    frame = new MyFrame(nullptr, "Puzzle", wxPoint(0, 0), wxSize(300, 300));
-    frame->CreateStatusBar(2);
-
     wxMenu* fileMenu = new wxMenu;
-    fileMenu->Append(ID_LOAD_FILE, "&Load file", "Load file");
-    fileMenu->Append(ID_PASTE, "&Paste", "Load from clipboard");
-    fileMenu->Append(ID_SAVE_FILE, "&Save file", "Save file");
-    fileMenu->Append(ID_QUIT, "E&xit", "Quit program");
+    fileMenu->Append(ID_LOAD_FILE, _("&Load file"), _("Load file"));
+    fileMenu->Append(ID_PASTE, _("&Paste"), _("Load from clipboard"));
+    fileMenu->Append(ID_SAVE_FILE, _("&Save file"), _("Save file"));
+    fileMenu->Append(ID_QUIT, _("E&xit"), _("Quit program"));
     wxMenu* optionsMenu = new wxMenu;
-    optionsMenu->Append(ID_OPTIONS, "&Options", "Puzzle options");
-    optionsMenu->Append(ID_ASSISTANCE, "&Assistance", "Help for playing alone");
+    optionsMenu->Append(ID_OPTIONS, _("&Options"), _("Puzzle options"));
+    optionsMenu->Append(ID_ASSISTANCE, _("&Assistance"), _("Help for playing alone"));
     wxMenu* helpMenu = new wxMenu;
-    helpMenu->Append(ID_ABOUT, "&About", "About Puzzle");
+    helpMenu->Append(ID_ABOUT, _("&About"), _("About Puzzle"));
 
     wxMenuBar* menuBar = new wxMenuBar;
-    menuBar->Append(fileMenu, "&File");
-    menuBar->Append(optionsMenu, "&Options");
-    menuBar->Append(helpMenu, "&Help");
-    frame->SetMenuBar(menuBar);
+    menuBar->Append(fileMenu, _("&File"));
+    menuBar->Append(optionsMenu, _("&Options"));
+    menuBar->Append(helpMenu, _("&Help"));
+    return menuBar;
+}
+
+void BuildMainWindow()
+{
+    frame = new MyFrame(nullptr, _("Puzzle"), wxPoint(0, 0), wxSize(300, 300));
+    frame->CreateStatusBar(2);
+    frame->SetMenuBar(BuildMenuBar());
 
     // Reads the settings for the first time (the dwell times).
     frame->m_canvas = new MyCanvas(frame, wxPoint(0, 0), wxSize(800, 640));
@@ -94,39 +99,44 @@ void MyFrame::OnQuit(wxCommandEvent&)
 
 wxString AboutText()
 {
-    return wxString()
-        << "This is traditional puzzle game with not traditional control.  Only\n"
-        << "graphic cursor is used in this game.  It can be mouse or any device\n"
-        << "that moves cursor.\n\n"
-        << "What to do?\n"
-        << "Original picture divided in to rectangle pieces and shuffled.  Your\n"
-        << "task is to put puzzle pieces in right places.\n\n"
-        << "How to play?\n"
-        << "Firs of all you must load an image to play  with.  Program supports\n"
-        << "a lot of image formats: (jpg, jpeg, gif, bmp, png, tif, tiff, wmf).\n"
-        << "When image is loaded it will be shown on  the  screen.  In top left\n"
-        << "corner is icon with eye. Move cursor on and out  of  this  icon  to\n"
-        << "start game. Remember that you can look in original picture and back\n"
-        << "to the game with moving on and out cursor to the top left piece.\n\n"
-        << "So you start  game.  When you move cursor,  current puzzle piece is\n"
-        << "marked  with  rectangle  surrounded  piece.  If  you  stay  in this\n"
-        << "rectangle  more  than  particular  time,  in the right or left side\n"
-        << "spring  out a clip button.  When you move cursor on this button and\n"
-        << "stay  on it,  after particular time this button will be pressed and\n"
-        << "puzzle  piece will be marked with black dashed rectangle.  Now when\n"
-        << "you  move  cursor to another puzzle piece and stay particular time,\n"
-        << "two  buttons  will  spring up. One button is to swap clipped puzzle\n"
-        << "piece with current and another button can clip current puzzle piece\n"
-        << "and release previous.\n\n"
-        << "You  can  change  some game options via Options menu. Ddon't forget\n"
-        << "reload image when puzzle options was changed.\n"
-        << "\nPuzzle: a picture puzzle played by resting the pointer, no click needed.\n"
-        << "Made by the Puzzle team, free to use and share.";
+    // Paragraphs apart, so that a translation need not follow the lines.
+    const wxString paragraphs[] = {
+        _("This is traditional puzzle game with not traditional control.  Only\n"
+          "graphic cursor is used in this game.  It can be mouse or any device\n"
+          "that moves cursor."),
+        _("What to do?\n"
+          "Original picture divided in to rectangle pieces and shuffled.  Your\n"
+          "task is to put puzzle pieces in right places."),
+        _("How to play?\n"
+          "Firs of all you must load an image to play  with.  Program supports\n"
+          "a lot of image formats: (jpg, jpeg, gif, bmp, png, tif, tiff, wmf).\n"
+          "When image is loaded it will be shown on  the  screen.  In top left\n"
+          "corner is icon with eye. Move cursor on and out  of  this  icon  to\n"
+          "start game. Remember that you can look in original picture and back\n"
+          "to the game with moving on and out cursor to the top left piece."),
+        _("So you start  game.  When you move cursor,  current puzzle piece is\n"
+          "marked  with  rectangle  surrounded  piece.  If  you  stay  in this\n"
+          "rectangle  more  than  particular  time,  in the right or left side\n"
+          "spring  out a clip button.  When you move cursor on this button and\n"
+          "stay  on it,  after particular time this button will be pressed and\n"
+          "puzzle  piece will be marked with black dashed rectangle.  Now when\n"
+          "you  move  cursor to another puzzle piece and stay particular time,\n"
+          "two  buttons  will  spring up. One button is to swap clipped puzzle\n"
+          "piece with current and another button can clip current puzzle piece\n"
+          "and release previous."),
+        _("You  can  change  some game options via Options menu. Ddon't forget\n"
+          "reload image when puzzle options was changed."),
+        _("Puzzle: a picture puzzle played by resting the pointer, no click needed.\n"
+          "Made by the Puzzle team, free to use and share.")};
+    wxString text;
+    for (const wxString& paragraph : paragraphs)
+        text << (text.empty() ? "" : "\n\n") << paragraph;
+    return text;
 }
 
 void MyFrame::OnAbout(wxCommandEvent&)
 {
-    wxMessageBox(AboutText(), "About Puzzle", wxOK, nullptr);
+    wxMessageBox(AboutText(), _("About Puzzle"), wxOK, nullptr);
 }
 
 void MyFrame::MenuBitmap(wxDC& dc)
@@ -140,7 +150,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
 
 void MyFrame::OnOptions(wxCommandEvent&)
 {
-    MyOptions* dialog = new MyOptions(this, ID_OPTIONS_DIALOG, "Puzzle Options",
+    MyOptions* dialog = new MyOptions(this, ID_OPTIONS_DIALOG, _("Puzzle Options"),
                                       wxDefaultPosition, wxSize(244, 257), wxDEFAULT_DIALOG_STYLE);
     if (dialog->ShowModal() == wxID_OK)
         UpdateConfig();

@@ -10,6 +10,7 @@
 
 class MyCanvas;
 class wxDC;
+class wxMenuBar;
 
 // Menu command identifiers.
 enum
@@ -60,6 +61,9 @@ private:
     // Loads a picture of the working folder and starts its game as at
     // start-up: resumed from kept when given and it belongs to it.
     bool LoadStartupPicture(const wxString& name, const KeptGame* kept);
+    // The next picture of the working folder after current that loads, as
+    // the next-picture button takes it; when none loads the game stays.
+    void LoadPictureAfter(const wxString& current);
 
     // Fits a new picture of fullSize, whose pixels may come reduced, and
     // starts its game; false (nothing changed) when it cannot become a board
@@ -79,6 +83,9 @@ wxString AboutText();
 // Every picture file the game takes is read through here: decoded in the decoder
 // process for the settings of the next board. False when it cannot be taken.
 bool LoadPicture(const wxString& path, DecodedPicture& out);
+
+// The main window's menus, their texts in the player's language.
+wxMenuBar* BuildMenuBar();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();

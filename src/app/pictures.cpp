@@ -9,11 +9,13 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "app/decoder_process.h"
 #include "app/decoder_server.h"
 #include "app/globals.h"
+#include "app/whole_file.h"
 #include "board/canvas.h"
 #include "board/keep.h"
 #include "core/picture_order.h"
@@ -26,6 +28,32 @@ namespace
 {
 const char* const startupPatterns[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
                                        "*.bmp", "*.tif",  "*.tiff"};
+
+// The load dialog's filter: each description is translated, the patterns never.
+struct FilterEntry
+{
+    const char* description;
+    const char* shown;
+    const char* patterns;
+};
+const FilterEntry loadFilter[] = {
+    {wxTRANSLATE("Supported Files"), "", "*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf"},
+    {wxTRANSLATE("Jpeg Files"), " (*.jpg)", "*.jpg"},
+    {wxTRANSLATE("Gif Files"), "  (*.gif)", "*.gif"},
+    {wxTRANSLATE("Bmp Files"), "  (*.bmp)", "*.bmp"},
+    {wxTRANSLATE("Png Files"), "  (*.png)", "*.png"},
+    {wxTRANSLATE("Tiff Files"), " (*.tif)", "*.tif;*.tiff"},
+    {wxTRANSLATE("Wmf Files"), "  (*.wmf)", "*.wmf;*.emf"},
+    {wxTRANSLATE("All Files"), "  (*.*)", "*.*"}};
+
+wxString LoadFilter()
+{
+    wxString filter;
+    for (const FilterEntry& entry : loadFilter)
+        filter << wxGetTranslation(entry.description) << entry.shown << "|" << entry.patterns
+               << "|";
+    return filter << "|";
+}
 
 // The first file of the working directory whose name matches pattern,
 // without regard to case; folders are not pictures.
@@ -76,7 +104,11 @@ void MyFrame::LoadDefaultImage()
     if (name.empty())
         return;
     wxBusyCursor busy;
-    LoadStartupPicture(name, bKept ? &kept : nullptr);
+    if (LoadStartupPicture(name, bKept ? &kept : nullptr) || !MyAssistance::ShowsNextPicture())
+        return;
+    // Without a picture there is no arrow: a player alone would have no way
+    // forward, so the search the arrow makes goes on from the file that failed.
+    LoadPictureAfter(name);
 }
 
 bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
@@ -86,12 +118,17 @@ bool MyFrame::LoadStartupPicture(const wxString& name, const KeptGame* kept)
         return false;
     if (!FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(name), kept))
         return false;
-    SetTitle("Default image ");
+    SetTitle(_("Default image "));
     m_canvas->Refresh(true, nullptr);
     return true;
 }
 
 void MyFrame::LoadNextPicture()
+{
+    LoadPictureAfter(m_canvas->m_idPicture.strName);
+}
+
+void MyFrame::LoadPictureAfter(const wxString& current)
 {
     std::vector<wxString> names;
     wxDir dir(wxGetCwd());
@@ -102,9 +139,15 @@ void MyFrame::LoadNextPicture()
     wxBusyCursor busy;
     // Pictures that fail are passed over without a word, as at start-up.
     wxLogNull quiet;
-    for (const wxString& next : NextPictureOrder(names, m_canvas->m_idPicture.strName))
+    for (const wxString& next : NextPictureOrder(names, current))
+    {
+        // The picture on the board comes round last; a file that has just
+        // failed is not tried again.
+        if (next == current && current != m_canvas->m_idPicture.strName)
+            continue;
         if (LoadStartupPicture(next, nullptr))
             return;
+    }
 }
 
 bool MyFrame::LoadPictureFile(const wxString& path)
@@ -113,13 +156,13 @@ bool MyFrame::LoadPictureFile(const wxString& path)
     DecodedPicture picture;
     if (!LoadPicture(path, picture))
     {
-        wxLogError("Couldn't load image from '%s'.", path);
+        wxLogError(_("Couldn't load image from '%s'."), path);
         return false;
     }
     // A picture that cannot become a board picture leaves the game in play.
     if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
     {
-        SetTitle("Puzzle from file " + path);
+        SetTitle(wxString::Format(_("Puzzle from file %s"), path));
         SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
     }
     m_canvas->Refresh(true, nullptr);
@@ -128,12 +171,8 @@ bool MyFrame::LoadPictureFile(const wxString& path)
 
 void MyFrame::OnLoadFile(wxCommandEvent&)
 {
-    const wxString path = wxFileSelector(
-        "Open Image", wxEmptyString, wxEmptyString, wxEmptyString,
-        "Supported Files|*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.tiff;*.wmf|Jpeg Files (*.jpg)|*.jpg|"
-        "Gif Files  (*.gif)|*.gif|Bmp Files  (*.bmp)|*.bmp|Png Files  (*.png)|*.png|"
-        "Tiff Files (*.tif)|*.tif;*.tiff|Wmf Files  (*.wmf)|*.wmf;*.emf|All Files  (*.*)|*.*||",
-        0, nullptr);
+    const wxString path = wxFileSelector(_("Open Image"), wxEmptyString, wxEmptyString,
+                                         wxEmptyString, LoadFilter(), 0, nullptr);
     if (path.empty())
         return;
     LoadPictureFile(path);
@@ -152,18 +191,18 @@ bool MyFrame::PastePicture()
         const bool bAllowed =
             pasted.IsOk() && IsPictureSizeAllowed(pasted.GetWidth(), pasted.GetHeight());
         if (pasted.IsOk() && !bAllowed)
-            wxLogMessage("The picture on the clipboard is too large: %ix%i pixels, more than "
-                         "%lld pixels in all.",
+            wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
+                           "than %lld pixels in all."),
                          pasted.GetWidth(), pasted.GetHeight(), MAX_PICTURE_PIXELS);
         if (bAllowed && FitImage(pasted.ConvertToImage(), pasted.GetSize()))
         {
-            SetTitle("Puzzle from the clipboard ");
+            SetTitle(_("Puzzle from the clipboard "));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
         }
     }
     else
     {
-        wxLogMessage("No bitmap data in the clipboard");
+        wxLogMessage(_("No bitmap data in the clipboard"));
     }
     clipboard->Close();
     m_canvas->Refresh(true, nullptr);
@@ -177,27 +216,19 @@ void MyFrame::OnPaste(wxCommandEvent&)
 
 bool MyFrame::SavePictureFile(const wxString& path)
 {
-    // Encoded in memory, then written beside the target and renamed over it
-    // only when complete: a failed save never costs the file that was there.
+    // Encoded in memory, then put in place whole: a failed save never costs
+    // the file that was there.
     wxMemoryOutputStream png;
     bool bSaved = IsPicture(g_Bitmap) &&
                   g_Bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG);
     if (bSaved)
     {
         wxLogNull quiet;
-        wxTempFile file;
-        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        bSaved = file.Open(path);
-        if (bSaved && !(file.Write(buffer->GetBufferStart(), png.GetLength()) &&
-                        file.Commit()))
-        {
-            // A failed commit closes the temporary file but leaves it beside the target.
-            file.Discard();
-            bSaved = false;
-        }
+        bSaved = ReplaceFileWhole(path, png.GetOutputStreamBuffer()->GetBufferStart(),
+                                  png.GetLength());
     }
     if (!bSaved)
-        wxLogError("Couldn't save image to '%s'.", path);
+        wxLogError(_("Couldn't save image to '%s'."), path);
     return bSaved;
 }
 
@@ -205,11 +236,11 @@ void MyFrame::OnSaveFile(wxCommandEvent&)
 {
     if (!IsPicture(g_Bitmap))
     {
-        wxLogMessage("There is no picture to save.");
+        wxLogMessage(_("There is no picture to save."));
         return;
     }
-    const wxString path = wxFileSelector("Save Image", wxEmptyString, wxEmptyString, "png",
-                                         "PNG files (*.png)|*.png", wxFD_SAVE, nullptr);
+    const wxString path = wxFileSelector(_("Save Image"), wxEmptyString, wxEmptyString, "png",
+                                         _("PNG files") + " (*.png)|*.png", wxFD_SAVE, nullptr);
     if (path.empty())
         return;
     SavePictureFile(path);

@@ -33,9 +33,26 @@ public:
     }
 };
 
+// The top-level window is no larger than the board needs, or as small as
+// its menus and status bar, or the window manager, let it be.
+bool IsShrunk(GdkWindow* area, GdkWindow* top, int w, int h)
+{
+    if (gdk_window_get_state(top) &
+        (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED))
+        return true;
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(top, &widget);
+    GtkRequisition least{0, 0};
+    if (widget)
+        gtk_widget_get_preferred_size(GTK_WIDGET(widget), &least, nullptr);
+    return (gdk_window_get_width(area) <= w || gdk_window_get_width(top) <= least.width) &&
+           (gdk_window_get_height(area) <= h || gdk_window_get_height(top) <= least.height);
+}
+
 // The board's drawing area on the server covers w by h pixels: as large
-// itself, and not cut off by a smaller top-level window. A minimised window
-// shows nothing, and has nothing to wait for.
+// itself, not cut off by a smaller top-level window, and not beside the
+// remains of a larger board. A minimised window shows nothing, and has
+// nothing to wait for.
 bool IsAreaSettled(wxWindow* board, int w, int h)
 {
     const wxTopLevelWindow* frameWindow =
@@ -50,7 +67,8 @@ bool IsAreaSettled(wxWindow* board, int w, int h)
     gdk_window_get_origin(area, &ax, &ay);
     gdk_window_get_origin(top, &tx, &ty);
     return gdk_window_get_width(area) >= w && gdk_window_get_height(area) >= h &&
-           gdk_window_get_width(top) >= ax - tx + w && gdk_window_get_height(top) >= ay - ty + h;
+           gdk_window_get_width(top) >= ax - tx + w && gdk_window_get_height(top) >= ay - ty + h &&
+           IsShrunk(area, top, w, h);
 }
 }
 

@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "app/globals.h"
+#include "app/whole_file.h"
 #include "board/canvas.h"
 #include "core/game.h"
 #include "core/geometry.h"
@@ -19,22 +20,13 @@ namespace
 const char* const KEPT_GAME_FILE = "Puzzle.resume";
 // Far more than any kept game: a longer file is not ours.
 const wxFileOffset MAX_KEPT_BYTES = 1024 * 1024;
+}
 
-// Written whole to a file beside it, flushed to the disk and renamed over it
-// (the toolkit's temporary file, as Save file uses), so that a kill or a
-// power cut at any moment leaves either the old game or the new one.
-bool WriteAtomically(const wxString& path, const wxString& text)
+bool WriteKeptGameFile(const wxString& text)
 {
     wxLogNull quiet;
     const wxScopedCharBuffer bytes = text.utf8_str();
-    wxTempFile file;
-    if (file.Open(path) && file.Write(bytes.data(), bytes.length()) && file.Flush() &&
-        file.Commit())
-        return true;
-    // A failed commit closes the temporary file but leaves it beside the target.
-    file.Discard();
-    return false;
-}
+    return ReplaceFileWhole(KEPT_GAME_FILE, bytes.data(), bytes.length());
 }
 
 bool ReadKeptGameFile(KeptGame& game)
@@ -101,7 +93,7 @@ void MyCanvas::KeepGame()
     }
     if (text == m_strKeptText)
         return;
-    if (WriteAtomically(KEPT_GAME_FILE, text))
+    if (WriteKeptGameFile(text))
         m_strKeptText = text;
 }
 

@@ -6,6 +6,10 @@
 // The kept game in the working folder; false when there is none or it cannot be read.
 bool ReadKeptGameFile(KeptGame& game);
 
+// Puts text in place of the kept game in the working folder: a kill or a
+// power cut at any moment leaves either the old game or the new one, whole.
+bool WriteKeptGameFile(const wxString& text);
+
 // Removes the kept game, so that no older game comes back at the next start.
 void ForgetKeptGame();
 

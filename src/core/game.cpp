@@ -1,6 +1,8 @@
 // game.cpp: win count and status texts.
 #include "core/game.h"
 
+#include <wx/translation.h>
+
 int CountWrong(const std::vector<int>& map, int nCells)
 {
     int nWrong = 0;
@@ -18,15 +20,15 @@ wxString ClockText(int nSeconds)
 
 wxString RunningText(int nWrong, int nSeconds)
 {
-    return wxString::Format("Pieces in wrong place %d. Time: ", nWrong) + ClockText(nSeconds);
+    return wxString::Format(_("Pieces in wrong place %d. Time: %s"), nWrong, ClockText(nSeconds));
 }
 
 wxString WinText(int nSeconds)
 {
-    return "You Do It ! Time: " + ClockText(nSeconds);
+    return wxString::Format(_("You Do It ! Time: %s"), ClockText(nSeconds));
 }
 
 wxString SizeText(int nWidth, int nHeight)
 {
-    return wxString::Format("Size: %ix%i", nWidth, nHeight);
+    return wxString::Format(_("Size: %ix%i"), nWidth, nHeight);
 }

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 
@@ -98,17 +99,18 @@ void MyAssistance::Forget()
 }
 
 MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
-    : wxDialog(parent, ID_ASSISTANCE_DIALOG, "Assistance", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, ID_ASSISTANCE_DIALOG, _("Assistance"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
 {
     // A file edited meanwhile shows as it now stands.
     ReadAssistance();
-    m_pShowProgressCheck = new wxCheckBox(this, ID_SHOW_PROGRESS, "&Show how long is left to rest");
+    m_pShowProgressCheck =
+        new wxCheckBox(this, ID_SHOW_PROGRESS, _("&Show how long is left to rest"));
     m_pShowProgressCheck->SetValue(SettingFlag(m_strShowProgress));
     m_pNextPictureCheck = new wxCheckBox(this, ID_NEXT_PICTURE,
-                                         "&Next picture button beside the original picture");
+                                         _("&Next picture button beside the original picture"));
     m_pNextPictureCheck->SetValue(SettingFlag(m_strNextPicture));
-    m_pResumeCheck = new wxCheckBox(this, ID_RESUME, "&Resume the game after a restart");
+    m_pResumeCheck = new wxCheckBox(this, ID_RESUME, _("&Resume the game after a restart"));
     m_pResumeCheck->SetValue(SettingFlag(m_strResume));
 
     // A shaky pointer: how far it may stray from what it rests on, and for
@@ -121,30 +123,30 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
                                    wxDefaultSize, wxSP_ARROW_KEYS, 0, MAX_MEMORY_MS,
                                    GetDwellMemory());
     m_pMemoryEdit->SetIncrement(50);
-    pSteady->Add(new wxStaticText(this, wxID_ANY, "Pointer &tolerance:"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, _("Pointer &tolerance:")), 0, wxALIGN_CENTER_VERTICAL);
     pSteady->Add(m_pToleranceEdit, 0);
-    pSteady->Add(new wxStaticText(this, wxID_ANY, "px"), 0, wxALIGN_CENTER_VERTICAL);
-    pSteady->Add(new wxStaticText(this, wxID_ANY, "&Dwell memory:"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, _("px")), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, _("&Dwell memory:")), 0, wxALIGN_CENTER_VERTICAL);
     pSteady->Add(m_pMemoryEdit, 0);
-    pSteady->Add(new wxStaticText(this, wxID_ANY, "ms"), 0, wxALIGN_CENTER_VERTICAL);
+    pSteady->Add(new wxStaticText(this, wxID_ANY, _("ms")), 0, wxALIGN_CENTER_VERTICAL);
 
     // What the pointer has done while resting, for a carer to go by.
     const int nRests = pWander ? pWander->Count() : 0;
     m_nWanderPx = nRests ? std::min(pWander->Percentile95(), MAX_TOLERANCE_PX) : 0;
     const wxString strWander =
-        nRests ? wxString::Format("While resting, the pointer stayed within %d px of where "
-                                  "it began\n95 times in 100 (last %d rests).",
+        nRests ? wxString::Format(_("While resting, the pointer stayed within %d px of where "
+                                    "it began\n95 times in 100 (last %d rests)."),
                                   pWander->Percentile95(), nRests)
-               : wxString("The pointer's wander is measured as you play:\n"
-                          "rest on a few pieces first.");
+               : wxString(_("The pointer's wander is measured as you play:\n"
+                            "rest on a few pieces first."));
     m_pWanderText = new wxStaticText(this, wxID_ANY, strWander);
     m_pUseWanderButton = new wxButton(this, ID_USE_WANDER,
-                                      wxString::Format("&Use %d px as the tolerance", m_nWanderPx));
+                                      wxString::Format(_("&Use %d px as the tolerance"), m_nWanderPx));
     m_pUseWanderButton->Enable(nRests > 0);
 
     wxBoxSizer* pButtons = new wxBoxSizer(wxHORIZONTAL);
-    pButtons->Add(new wxButton(this, wxID_OK, "Ok"), 0, wxRIGHT, 12);
-    pButtons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
+    pButtons->Add(new wxButton(this, wxID_OK, _("Ok")), 0, wxRIGHT, 12);
+    pButtons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0);
 
     wxBoxSizer* pTop = new wxBoxSizer(wxVERTICAL);
     for (wxCheckBox* box : {m_pShowProgressCheck, m_pNextPictureCheck, m_pResumeCheck})

@@ -7,6 +7,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 #include <wx/valtext.h>
 
 #include "core/settings_value.h"
@@ -35,7 +36,7 @@ wxString FieldRefusal(const wxString& text, int lo, int hi, const wxString& what
         if (n >= lo && n <= hi)
             return wxString();
     }
-    return wxString::Format("%s must be a number from %d to %d.", what, lo, hi);
+    return wxString::Format(_("%s must be a number from %d to %d."), what, lo, hi);
 }
 }
 
@@ -57,39 +58,41 @@ MyOptions::MyOptions(wxWindow* parent, int id, const wxString& title, const wxPo
 
     // Controls in the order of their tab stops; GTK's fields are taller than a
     // fixed 20-pixel layout allows, so sizers give each its best size.
-    wxStaticBox* pPieceBox = new wxStaticBox(this, ID_PIECE_BOX, "Puzzle Piece Size",
+    wxStaticBox* pPieceBox = new wxStaticBox(this, ID_PIECE_BOX, _("Puzzle Piece Size"),
                                              wxPoint(8, 3), wxSize(222, 77), 0);
     wxStaticText* pPieceLabel = new wxStaticText(this, ID_PIECE_LABEL,
-                                                 "&Puzzle piece size in pixels: ",
+                                                 _("&Puzzle piece size in pixels: "),
                                                  wxPoint(20, 25), wxSize(130, 20), 0);
     m_pPieceSizeEdit = new wxTextCtrl(this, ID_PIECE_EDIT, wxEmptyString, wxPoint(150, 23),
                                       wxSize(30, 20), 0, pieceValidator, "WxPieceSizeEdit");
     m_pPieceSizeEdit->SetMaxLength(3);
-    m_pUseSquareCheck = new wxCheckBox(this, ID_USE_SQUARE, "&Use square piece",
+    m_pUseSquareCheck = new wxCheckBox(this, ID_USE_SQUARE, _("&Use square piece"),
                                        wxPoint(20, 50), wxDefaultSize, 0);
     m_pUseSquareCheck->SetValue(m_bUseSquare);
 
-    wxStaticBox* pTimeBox = new wxStaticBox(this, ID_TIME_BOX, "Select/Press Time",
+    wxStaticBox* pTimeBox = new wxStaticBox(this, ID_TIME_BOX, _("Select/Press Time"),
                                             wxPoint(8, 85), wxSize(222, 77), 0);
     wxStaticText* pSelectLabel = new wxStaticText(this, ID_SELECT_LABEL,
-                                                  "&Stay on Piece to Select:",
+                                                  _("&Stay on Piece to Select:"),
                                                   wxPoint(20, 108), wxSize(130, 20), 0);
-    wxStaticText* pSelectUnit = new wxStaticText(this, ID_SELECT_LABEL, "&msec",
+    wxStaticText* pSelectUnit = new wxStaticText(this, ID_SELECT_LABEL,
+                                                 wxGETTEXT_IN_CONTEXT("select time", "&msec"),
                                                  wxPoint(192, 108), wxSize(30, 20), 0);
     m_pSelectEdit = new wxTextCtrl(this, ID_SELECT_EDIT, wxEmptyString, wxPoint(150, 106),
                                    wxSize(35, 20), 0, selectValidator, "WxEditRelax");
     m_pSelectEdit->SetMaxLength(4);
     wxStaticText* pPressLabel = new wxStaticText(this, ID_PRESS_LABEL,
-                                                 "&Stay on Button to Press:",
+                                                 _("&Stay on Button to Press:"),
                                                  wxPoint(20, 133), wxSize(130, 20), 0);
-    wxStaticText* pPressUnit = new wxStaticText(this, ID_PRESS_LABEL, "&msec",
+    wxStaticText* pPressUnit = new wxStaticText(this, ID_PRESS_LABEL,
+                                                wxGETTEXT_IN_CONTEXT("press time", "&msec"),
                                                 wxPoint(192, 133), wxSize(30, 20), 0);
     m_pButtonEdit = new wxTextCtrl(this, ID_PRESS_EDIT, wxEmptyString, wxPoint(150, 130),
                                    wxSize(35, 20), 0, buttonValidator, "WxEditRelax");
     m_pButtonEdit->SetMaxLength(4);
 
-    wxButton* pOk = new wxButton(this, ID_OPTIONS_OK, "Ok", wxPoint(42, 180));
-    wxButton* pCancel = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(122, 180));
+    wxButton* pOk = new wxButton(this, ID_OPTIONS_OK, _("Ok"), wxPoint(42, 180));
+    wxButton* pCancel = new wxButton(this, wxID_CANCEL, _("Cancel"), wxPoint(122, 180));
 
     m_pRefusalText = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_pRefusalText->SetForegroundColour(*wxRED);
@@ -147,11 +150,11 @@ bool MyOptions::DoOK()
     const wxString strButton = m_pButtonEdit->GetValue();
 
     // Text that came in by pasting is held to the same checks as typing.
-    wxString refusal = FieldRefusal(strPiece, MIN_PIECE_SIZE, MAX_PIECE_SIZE, "Piece size");
+    wxString refusal = FieldRefusal(strPiece, MIN_PIECE_SIZE, MAX_PIECE_SIZE, _("Piece size"));
     if (refusal.empty())
-        refusal = FieldRefusal(strSelect, 1, 9999, "Time on a piece (msec)");
+        refusal = FieldRefusal(strSelect, 1, 9999, _("Time on a piece (msec)"));
     if (refusal.empty())
-        refusal = FieldRefusal(strButton, 1, 9999, "Time on a button (msec)");
+        refusal = FieldRefusal(strButton, 1, 9999, _("Time on a button (msec)"));
     m_strRefusal = refusal;
     if (m_pRefusalText)
     {

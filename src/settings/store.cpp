@@ -2,6 +2,7 @@
 #include "settings/options.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <wx/mstream.h>
 
 #include "app/messages.h"
+#include "app/whole_file.h"
 #include "core/settings_value.h"
 
 wxString MyOptions::m_strPieceSize;
@@ -29,10 +31,21 @@ namespace
 {
 const char* const SETTINGS_FILE = "Puzzle.ini";
 
+// A settings file larger than this was not written by hand: it is neither
+// read nor written, and the game plays with the defaults.
+const off_t MAX_SETTINGS_BYTES = 1024 * 1024;
+
 // A fresh object for every read and write: nothing is cached between calls,
 // so a file edited by hand is seen at the next read.
-std::unique_ptr<wxFileConfig> OpenSettings()
+std::unique_ptr<wxFileConfig> OpenSettings(bool bTooLarge)
 {
+    if (bTooLarge)
+    {
+        wxMemoryInputStream nothing(nullptr, 0);
+        auto none = std::make_unique<wxFileConfig>(nothing);
+        none->DisableAutoSave();
+        return none;
+    }
     // Lines the toolkit cannot make sense of ("=5", a line without "=") are
     // the player's text: what it says about them goes to standard error,
     // never to a box that waits for a click.
@@ -77,6 +90,10 @@ struct FileForm
     wxBOM bom = wxBOM_None;
     bool bLatin1 = false;
     bool bUnreadable = false;
+    bool bTooLarge = false;
+    // The file's bytes as read here, when it is a regular file that could be read.
+    bool bRead = false;
+    std::string bytes;
 };
 
 FileForm FormOf(const wxString& name)
@@ -85,11 +102,18 @@ FileForm FormOf(const wxString& name)
     struct stat st;
     if (stat(name.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return form;
+    if (st.st_size > MAX_SETTINGS_BYTES)
+    {
+        form.bTooLarge = form.bUnreadable = true;
+        return form;
+    }
     wxLogNull quiet;
     wxFile file;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    std::string& bytes = form.bytes;
+    bytes.assign(static_cast<size_t>(st.st_size), '\0');
     if (!file.Open(name) || file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
     {
+        bytes.clear();
         // What the game did not read it must not write over.
         form.bUnreadable = true;
         return form;
@@ -98,7 +122,52 @@ FileForm FormOf(const wxString& name)
     form.bom = bom == wxBOM_Unknown ? wxBOM_None : bom;
     form.bLatin1 = form.bom == wxBOM_None &&
                    wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED;
+    form.bRead = true;
     return form;
+}
+
+// The same file as far as the toolkit's parse goes.
+bool SameFile(const FileForm& a, const FileForm& b)
+{
+    return a.bRead == b.bRead && a.bUnreadable == b.bUnreadable && a.bTooLarge == b.bTooLarge &&
+           a.bytes == b.bytes;
+}
+
+// The last parse of the file, with the file it was made from. The toolkit
+// takes a quarter of a second over a file of a mebibyte, and the game reads
+// its keys one by one: reads of a file that has not changed share one parse,
+// while the file is still read each time, so that an edit is seen at once.
+struct LastParse
+{
+    FileForm form;
+    std::unique_ptr<wxFileConfig> config;
+    // False when the file changed while it was parsed: read once, not kept.
+    bool bKept = false;
+};
+
+LastParse& TheLastParse()
+{
+    static LastParse last;
+    return last;
+}
+
+// Keeps config, parsed from the file as form found it and not changed since.
+void KeepParse(const FileForm& form, std::unique_ptr<wxFileConfig> config)
+{
+    LastParse& last = TheLastParse();
+    last.bKept = SameFile(form, FormOf(SETTINGS_FILE));
+    last.form = form;
+    last.config = std::move(config);
+}
+
+// The file parsed, for reading only.
+const wxFileConfig& ParsedSettings()
+{
+    LastParse& last = TheLastParse();
+    const FileForm form = FormOf(SETTINGS_FILE);
+    if (!last.config || !last.bKept || !SameFile(form, last.form))
+        KeepParse(form, OpenSettings(form.bTooLarge));
+    return *last.config;
 }
 
 // UTF-8 with each character 0 inside a line written as C0 80, which no UTF-8
@@ -221,10 +290,10 @@ bool Encoded(const wxString& text, const FileForm& form, std::string& bytes)
     return true;
 }
 
-// Puts bytes in place of the file as a whole or not at all: written beside it,
-// then renamed over it. A link is written through to its target, which keeps
-// its owner and mode; a read-only file stays as it is, since whoever made it
-// so wants it kept. Failures are told by the toolkit's own messages.
+// Puts bytes in place of the file as a whole or not at all. A link is written
+// through to its target, which keeps its owner and mode; a read-only file
+// stays as it is, since whoever made it so wants it kept. Failures are told
+// by the toolkit's own messages.
 void ReplaceFile(const wxString& name, const std::string& bytes)
 {
     wxString target = name;
@@ -242,41 +311,17 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
     if (bExists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
                     access(target.fn_str(), W_OK) != 0))
         return;
-
-    // Beside the target, so that renaming it there replaces the file at once.
-    wxFileName beside(target);
-    beside.MakeAbsolute();
-    wxFile file;
-    const wxString temp = wxFileName::CreateTempFileName(beside.GetFullPath(), &file);
-    if (temp.empty())
-        return;
-    mode_t mode = 0;
-    if (bExists)
-    {
-        mode = st.st_mode & 07777;
-    }
-    else
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    // A file that could not be given back to its owner is left as it was.
-    const bool bWritten = (!bExists || fchown(file.fd(), st.st_uid, st.st_gid) == 0) &&
-                          fchmod(file.fd(), mode) == 0 &&
-                          file.Write(bytes.data(), bytes.size()) == bytes.size() &&
-                          file.Flush() && file.Close();
-    if (!bWritten || !wxRenameFile(temp, target, true))
-        wxRemoveFile(temp);
+    ReplaceFileWhole(target, bytes.data(), bytes.size());
 }
 
 // Writes to the file what is missing from it or differs from what it holds;
 // a file that holds every setting as the game has it is not touched at all.
-void WriteBack(wxFileConfig& config, const FileForm& form,
+// True when config no longer holds what the file held.
+bool WriteBack(wxFileConfig& config, const FileForm& form,
                const std::vector<HeldSetting>& settings = HeldSettings())
 {
     if (form.bUnreadable)
-        return;
+        return false;
     bool bChanged = false;
     for (const HeldSetting& setting : settings)
     {
@@ -290,15 +335,18 @@ void WriteBack(wxFileConfig& config, const FileForm& form,
         }
     }
     if (!bChanged)
-        return;
+        return false;
     // The toolkit's text of the file, with every line the game does not use
     // (comments, other keys and groups) where it was. A file that cannot be
     // written back whole is left as it is; the values stay in memory, as with
     // a read-only file.
     wxString text;
     std::string bytes;
-    if (SavedText(config, text) && Encoded(text, form, bytes))
+    // Nor does the game make a file larger than it would read.
+    if (SavedText(config, text) && Encoded(text, form, bytes) &&
+        bytes.size() <= static_cast<size_t>(MAX_SETTINGS_BYTES))
         ReplaceFile(SETTINGS_FILE, bytes);
+    return true;
 }
 
 // The text of a setting, after reading the file (which also writes back
@@ -335,25 +383,32 @@ bool MyOptions::IsSquare()
 void MyOptions::ReadConfig()
 {
     const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    if (form.bTooLarge)
+        std::fprintf(stderr,
+                     "%s is larger than 1 MiB: it is left as it is, unread, and the game plays "
+                     "with the default settings.\n",
+                     SETTINGS_FILE);
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     m_strPieceSize = config->Read("Piece_Size", "80");
     m_strSelect = config->Read("Select_Time", "2000");
     m_strButton = config->Read("Press_Time", "2000");
     m_bUseSquare = config->ReadBool("Use_Square", true);
-    // The write-back, on what was just read.
-    WriteBack(*config, form);
+    // The write-back, on what was just read; the parse serves the next reads
+    // while the file stays as it was.
+    if (!WriteBack(*config, form))
+        KeepParse(form, std::move(config));
 }
 
 void MyOptions::WriteConfig()
 {
     const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     WriteBack(*config, form);
 }
 
 wxString ReadSettingText(const char* key, const wxString& fallback)
 {
-    return OpenSettings()->Read(key, fallback);
+    return ParsedSettings().Read(key, fallback);
 }
 
 void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)
@@ -362,6 +417,6 @@ void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& text
     for (const auto& text : texts)
         settings.push_back({text.first, text.second, false, wxString()});
     const FileForm form = FormOf(SETTINGS_FILE);
-    std::unique_ptr<wxFileConfig> config = OpenSettings();
+    std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
     WriteBack(*config, form, settings);
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # installed_tree.sh: the files `cmake --install` lays down find one another as on an installed system.
 #
-# Usage: installed_tree.sh BUILD_DIR APP_ID
+# Usage: installed_tree.sh BUILD_DIR APP_ID DECODER_FROM_GAME LOCALE_FROM_GAME LANGUAGES...
+# The two paths are those the game looks along, relative to its own folder.
 set -euo pipefail
 build=$1
 id=$2
+decoder_from_game=$3
+locale_from_game=$4
+shift 4
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 cmake --install "$build" --prefix "$tree/usr" >/dev/null
@@ -15,10 +19,26 @@ check() {
 }
 entry=$share/applications/$id.desktop
 check "desktop entry named after the id" "$entry"
-check "program the desktop entry starts" "$tree/usr/bin/$(sed -n 's/^TryExec=//p' "$entry")"
+# Debian's games: the program in games/ (on Debian's PATH for its users), its manual in
+# section 6, and the decoder and the catalogs where the game looks from there.
+games=$tree/usr/games
+check "program the desktop entry starts, among the games" "$games/$(sed -n 's/^TryExec=//p' "$entry")"
+exec_word=$(sed -n 's/^Exec=//p' "$entry" | tr ' ' '\n' | grep -v = | tail -n 1)
+check "program of the entry's command" "$games/$exec_word"
 check "icon the desktop entry names" "$share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$entry").svg"
-check "decoder the game starts" "$tree/usr/libexec/puzzle/puzzle-decoder"
+check "decoder in the package's own folder" "$tree/usr/libexec/puzzle/puzzle-decoder"
+check "decoder where the game looks for it" "$games/$decoder_from_game/puzzle-decoder"
 check "manual page" "$share/man/man6/puzzle.6.gz"
+for lang in "$@"; do
+  check "$lang catalog in the standard place" "$share/locale/$lang/LC_MESSAGES/puzzle.mo"
+  check "$lang catalog where the game looks for it" "$games/$locale_from_game/$lang/LC_MESSAGES/puzzle.mo"
+  if grep -q "^Name\[$lang\]=" "$entry" && grep -q "^Comment\[$lang\]=" "$entry" &&
+     grep -q "^Keywords\[$lang\]=" "$entry"; then
+    echo "ok: desktop entry in $lang"
+  else
+    echo "FAIL: desktop entry without its $lang Name, Comment or Keywords"; fail=1
+  fi
+done
 check "licence" "$share/doc/puzzle/copyright"
 # The software-centre file, and that its launchable desktop entry is there.
 appstreamcli validate-tree --no-net "$tree" || fail=1

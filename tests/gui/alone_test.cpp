@@ -2,6 +2,8 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/bitmap.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -274,6 +276,38 @@ TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
     EXPECT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "a.png"; }, WAIT_MS))
         << "the rest on the moved button never pressed it";
     ParkRealPointer();
+}
+
+// A first match that cannot be read hides a good picture behind it: with the
+// next-picture button the start goes on to it, without it the board stays empty.
+TEST_F(AloneTest, StartUpMovesOnPastAFirstMatchThatCannotBeReadOnlyWithTheButton)
+{
+    struct Case
+    {
+        const char* label;
+        const char* option;
+        const char* after; // the picture that is left, or none
+    };
+    for (const Case& each : {Case{"empty", "Next_Picture=1\n", "a.png"},
+                             Case{"fifo", "Next_Picture=1\n", "a.png"},
+                             Case{"dangling link", "Next_Picture=1\n", "a.png"},
+                             Case{"dangling link", "", ""}})
+    {
+        SCOPED_TRACE(wxString(each.label) + " " + each.option);
+        for (const char* name : {"a.jpg", "a.png"})
+            unlink(name);
+        const wxString label = each.label;
+        if (label == "empty")
+            ASSERT_TRUE(wxFFile("a.jpg", "w").Close());
+        else if (label == "fifo")
+            ASSERT_EQ(mkfifo("a.jpg", 0644), 0);
+        else
+            ASSERT_EQ(symlink("gone.jpg", "a.jpg"), 0);
+        Start(each.option, {"a.png"});
+        EXPECT_EQ(c->m_idPicture.strName, each.after);
+        EXPECT_EQ(IsPicture(g_Bitmap), *each.after != 0);
+        EXPECT_EQ(frame->GetTitle(), *each.after ? "Default image " : "Puzzle");
+    }
 }
 
 TEST_F(AloneTest, KeptGameComesBackAfterARestart)

@@ -1,8 +1,13 @@
 // fitting_test.cpp: a new picture fitted for real into the board, the window and the shuffle.
 #include "harness.h"
 
+#include <X11/Xlib.h>
 #include <algorithm>
+#include <atomic>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <numeric>
+#include <thread>
 #include <ostream>
 #include <vector>
 #include <wx/bitmap.h>
@@ -142,4 +147,74 @@ TEST_F(GuiTest, TimersWaitWhileTheBoardTakesItsNewSize)
     EXPECT_TRUE(WaitFor([c] { return c->m_nSeconds > 0; }));
     c->m_timerClock.Stop();
     c->m_bClockRunning = false;
+}
+
+// From a wide picture to a narrow one: by the first step of the shuffle the
+// window has the new board's size and shows nothing of the last picture.
+TEST_F(GuiTest, NarrowerPictureIsShuffledOnABoardOfItsOwnSize)
+{
+    MyCanvas* c = Canvas();
+    c->m_nShufflePauseMs = 0;
+    wxImage green(950, 630);
+    green.SetRGB(wxRect(0, 0, 950, 630), 0, 255, 0);
+    FitPicture(green);
+    ASSERT_TRUE(WaitFor([c] { return c->GetClientSize() == wxSize(960, 640); }));
+    Pump(100);
+    ASSERT_EQ(c->m_nViewState, 1);
+
+    // 300x630 fits at scale 1 into a 320x640 board of 4 by 8 cells.
+    const wxImage narrow = PatternImage(300, 630);
+    ASSERT_TRUE(narrow.SaveFile("narrow.png", wxBITMAP_TYPE_PNG));
+    wxImage board = narrow;
+    board.Resize(wxSize(320, 640), wxPoint(10, 5), 234, 234, 238);
+    const auto cell = [](int k) { return CellRect(k, 4, 80, 80); };
+
+    const wxPoint origin = ScreenOrigin(c);
+    const unsigned long frameId = gdk_x11_window_get_xid(gtk_widget_get_window(frame->m_widget));
+    std::atomic<bool> bDone{false};
+    bool bSeen = false;
+    ScreenPixels firstStep;
+    unsigned frameW = 0;
+    std::thread watcher([&] {
+        ScreenReader reader;
+        Display* dpy = XOpenDisplay(nullptr);
+        const auto width = [dpy](unsigned long id) {
+            Window root;
+            int x, y;
+            unsigned w = 0, h, border, depth;
+            XGetGeometry(dpy, id, &root, &x, &y, &w, &h, &border, &depth);
+            return w;
+        };
+        while (!bDone && !bSeen)
+        {
+            const unsigned nFrame = width(frameId);
+            ScreenPixels shot = reader.Grab(wxRect(origin, wxSize(960, 640)));
+            const wxImage now = shot.ToImage();
+            // The first step moves another cell's piece into cell 1.
+            for (int k = 2; k < 32 && !bSeen; ++k)
+                bSeen = SamePixels(now, cell(1), board, cell(k));
+            if (bSeen)
+            {
+                firstStep = std::move(shot);
+                frameW = nFrame;
+            }
+        }
+        XCloseDisplay(dpy);
+    });
+    c->m_nShufflePauseMs = 100;
+    EXPECT_TRUE(frame->LoadPictureFile("narrow.png"));
+    bDone = true;
+    watcher.join();
+    c->m_nShufflePauseMs = 0;
+
+    ASSERT_EQ(c->GetCellCount(), 32);
+    ASSERT_TRUE(bSeen) << "the first step was never on screen";
+    EXPECT_EQ(frameW, 320u);
+    // Not a pixel of the green picture, on the board or where it stood.
+    const wxImage shot = firstStep.ToImage();
+    int nGreen = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            nGreen += shot.GetRed(x, y) == 0 && shot.GetGreen(x, y) == 255 && shot.GetBlue(x, y) == 0;
+    EXPECT_EQ(nGreen, 0);
 }

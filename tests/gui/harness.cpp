@@ -12,6 +12,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -320,6 +321,8 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(new StderrLog);
     wxSetAssertHandler(FailOnAssert);
     RegisterImageHandlers();
+    // The catalogs the build has just compiled, for the cases that ask for a language.
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(PUZZLE_BUILD_LOCALE_DIR);
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
     const int result = RUN_ALL_TESTS();

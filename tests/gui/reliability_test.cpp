@@ -34,6 +34,7 @@
 #include "board/canvas.h"
 #include "core/fitting.h"
 #include "core/geometry.h"
+#include "settings/assistance.h"
 #include "settings/options.h"
 
 namespace
@@ -618,7 +619,8 @@ std::string Garbage()
 const char* const DEFAULT_LINES =
     "Piece_Size=80\nSelect_Time=2000\nPress_Time=2000\nUse_Square=1\n";
 
-const std::string LONG_VALUE(1 << 20, 'x');
+// Long, and with the rest of its file still within the largest settings file read.
+const std::string LONG_VALUE((1 << 20) - 4096, 'x');
 
 class BadSettingsFileTest : public GuiTest
 {
@@ -688,6 +690,60 @@ INSTANTIATE_TEST_SUITE_P(
                      "Use_Square=1\n",
                      120, 700, 300, true, ""}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.label; });
+
+// No one writes a settings file of more than a mebibyte by hand: one is left
+// as it is, and the game plays with the defaults; one of just a mebibyte is
+// read (and not written back, which would make it larger).
+TEST_F(BadSettingsFileTest, FileOverAMebibyteIsLeftUnreadAndUnwritten)
+{
+    for (const size_t size : {size_t(1) << 20, (size_t(1) << 20) + 1, size_t(8) << 20})
+    {
+        SCOPED_TRACE(size);
+        std::string in = "Piece_Size=120\nSelect_Time=700\nNext_Picture=1\n";
+        const std::string comment = "# a comment line of the kind that fills this file\n";
+        while (in.size() + comment.size() <= size)
+            in += comment;
+        in += std::string(size - in.size() - 1, '#') + "\n";
+        ASSERT_EQ(in.size(), size);
+        WriteBytes("Puzzle.ini", in);
+        const bool bRead = size <= (1 << 20);
+        if (frame)
+        {
+            frame->Destroy();
+            Pump(20);
+            frame = nullptr;
+        }
+        MyOptions::m_strPieceSize.clear();
+        MyOptions::m_strSelect.clear();
+        MyOptions::m_strButton.clear();
+        MyAssistance::Forget();
+        StderrCapture err;
+        ASSERT_NO_FATAL_FAILURE(Build());
+        EXPECT_EQ(Canvas()->m_nSelectTime, bRead ? 700 : DEFAULT_SELECT_MS);
+        EXPECT_EQ(MyOptions::GetPieceSize(), bRead ? 120 : DEFAULT_PIECE_SIZE);
+        EXPECT_EQ(MyAssistance::ShowsNextPicture(), bRead);
+        const bool bTold = err.Text().find("Puzzle.ini is larger than 1 MiB: it is left as it is") !=
+                           std::string::npos;
+        EXPECT_EQ(bTold, !bRead) << err.Text();
+        // Nor does the game write back a file larger than it would read.
+        EXPECT_TRUE(FileBytes("Puzzle.ini") == in);
+        if (bRead)
+        {
+            // Its keys are read from one parse, yet an edit is seen at once.
+            std::string edited = in;
+            edited.replace(in.find("Next_Picture=1"), 14, "Next_Picture=0");
+            WriteBytes("Puzzle.ini", edited);
+            MyAssistance::Forget();
+            EXPECT_FALSE(MyAssistance::ShowsNextPicture());
+            continue;
+        }
+        // Nothing the player does writes it.
+        MyOptions::m_strPieceSize = "100";
+        MyOptions::WriteConfig();
+        WriteSettingTexts({{"Show_Progress", "1"}});
+        EXPECT_TRUE(FileBytes("Puzzle.ini") == in);
+    }
+}
 
 TEST_F(BadSettingsFileTest, FifoInPlaceOfTheFileKeepsNothingWaiting)
 {
