@@ -7,7 +7,6 @@
 #include "core/bar.h"
 #include "core/eye.h"
 #include "core/geometry.h"
-#include "settings/assistance.h"
 #include "settings/options.h"
 
 wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
@@ -85,8 +84,9 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_timerMemory.Stop();
     // Swaps of the last picture are not this one's to undo.
     m_undo.clear();
-    // Drawing the strip larger takes some 30 ms: here, not when the first bar springs up.
-    BarStrip(ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()));
+    // A face drawn larger takes some 30 ms: here, not when the first bar
+    // springs up or the original view is shown.
+    DrawFacesAhead();
 
     // Every game opens on the original picture; a new one at no time, a
     // kept one at its own.

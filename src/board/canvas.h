@@ -128,6 +128,11 @@ public:
     void KeepGame();
     // The strip drawn with buttons nButton pixels square.
     const wxBitmap& BarStrip(int nButton);
+    // The face of the original view's button k at percent of its size.
+    const wxBitmap& ViewButtonFace(int k, int percent);
+    // Draws the faces of the buttons switched on at their size ahead, so
+    // that no drawing of the board waits for it.
+    void DrawFacesAhead();
 
     wxTimer m_timerProgress;
     wxTimer m_timerViewButton;
@@ -151,9 +156,10 @@ public:
     // (a new press needs the pointer to leave first).
     int m_nViewButton = -1;
     int m_nViewButtonState = 0;
-    // The buttons' faces at the size they were last drawn.
+    // The buttons' faces, each at the size (percent) it was last drawn; 0
+    // while not drawn yet.
     std::array<wxBitmap, VIEW_BUTTONS> m_viewBitmaps;
-    int m_nViewBitmapPercent = 0;
+    std::array<int, VIEW_BUTTONS> m_nViewBitmapPercent{};
     // The player's swaps of this game that can still be undone.
     std::vector<CellSwap> m_undo;
     // The file the game on the board was made from; empty name when the

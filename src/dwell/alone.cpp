@@ -128,6 +128,29 @@ void MyCanvas::EraseSelectProgress()
     m_rectProgressArea = wxRect();
 }
 
+const wxBitmap& MyCanvas::ViewButtonFace(int k, int percent)
+{
+    if (m_nViewBitmapPercent[k] != percent)
+    {
+        // Drawn from the vectors at the size shown, never scaled from pixels.
+        m_viewBitmaps[k] = ResourceBitmap(VIEW_ARTWORK[k], percent);
+        m_nViewBitmapPercent[k] = percent;
+    }
+    return m_viewBitmaps[k];
+}
+
+void MyCanvas::DrawFacesAhead()
+{
+    const int percent = MyAssistance::ButtonSize();
+    BarStrip(ScaledButton(BAR_BUTTON, percent));
+    const bool bPace = MyAssistance::ShowsPaceButtons();
+    const bool bOn[VIEW_BUTTONS] = {MyAssistance::ShowsNextPicture(), bPace, bPace,
+                                    MyAssistance::OffersUndo()};
+    for (int k = 0; k < VIEW_BUTTONS; ++k)
+        if (bOn[k])
+            ViewButtonFace(k, percent);
+}
+
 void MyCanvas::DrawViewButtons(wxDC& dc)
 {
     m_rectsViewButton = ViewButtonRects();
@@ -139,19 +162,12 @@ void MyCanvas::DrawViewButtons(wxDC& dc)
     m_rectsViewButton = PlaceViewButtons(
         g_Bitmap->GetSize(), m_rectPiece.GetSize(), OnScrMenuBtn->GetSize(), n,
         {MyAssistance::ShowsNextPicture(), bPace, bPace, MyAssistance::OffersUndo()});
-    if (percent != m_nViewBitmapPercent)
-    {
-        // Drawn from the vectors at the size shown, never scaled from pixels.
-        for (int k = 0; k < VIEW_BUTTONS; ++k)
-            m_viewBitmaps[k] = ResourceBitmap(VIEW_ARTWORK[k], percent);
-        m_nViewBitmapPercent = percent;
-    }
     for (int k = 0; k < VIEW_BUTTONS; ++k)
     {
         const wxRect& rect = m_rectsViewButton[k];
         if (rect.IsEmpty())
             continue;
-        dc.DrawBitmap(m_viewBitmaps[k], rect.GetTopLeft(), false);
+        dc.DrawBitmap(ViewButtonFace(k, percent), rect.GetTopLeft(), false);
         if (k == m_nViewButton && m_nViewButtonState == 1)
         {
             // The bar's buttons show the pointer by a dark, heavier border.
