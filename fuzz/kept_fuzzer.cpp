@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (game.nClip != -1 && (game.nClip < 1 || game.nClip >= nCells))
         Fail("a clip outside the board or on the eye");
+    if (static_cast<int>(game.undo.size()) > UNDO_DEPTH)
+        Fail("more swaps to undo than are kept");
+    for (const CellSwap& swap : game.undo)
+        if (swap.a < 1 || swap.a >= nCells || swap.b < 1 || swap.b >= nCells || swap.a == swap.b)
+            Fail("a swap to undo that is not of two cells in play");
     if (KeptGameText(game) != text)
         Fail("an accepted text that the game would not have written");
     return 0;

@@ -8,7 +8,7 @@ pkgs+=(libjpeg-dev libpng-dev libtiff-dev libseccomp-dev)
 # from wx3.2-i18n.
 pkgs+=(gettext wx3.2-i18n)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick)
+  pkgs+=(libgtest-dev libbenchmark-dev zlib1g-dev xvfb xauth xdotool imagemagick libxtst-dev)
   # libFuzzer: clang and its runtime.
   pkgs+=(clang-14 libclang-rt-14-dev)
   # Checks of the desktop entry, the software-centre file and the manual page.

@@ -146,7 +146,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
-    m_canvas->DrawNextButton(dc, m_canvas->m_nNextState == 1);
+    m_canvas->DrawViewButtons(dc);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)
@@ -160,7 +160,7 @@ void MyFrame::OnOptions(wxCommandEvent&)
 
 void MyFrame::OnAssistance(wxCommandEvent&)
 {
-    MyAssistance* dialog = new MyAssistance(this);
+    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_wander);
     const bool bChanged = dialog->ShowModal() == wxID_OK;
     delete dialog;
     if (!bChanged)

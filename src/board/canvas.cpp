@@ -12,6 +12,7 @@
 wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
     EVT_PAINT(MyCanvas::OnPaint)
     EVT_MOTION(MyCanvas::OnMouseMove)
+    EVT_LEAVE_WINDOW(MyCanvas::OnLeaveWindow)
     EVT_TIMER(wxID_ANY, MyCanvas::OnTimer)
 wxEND_EVENT_TABLE()
 
@@ -31,10 +32,11 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     // The play-alone timers have handlers of their own: the dwell handler
     // never sees their ticks.
     m_timerProgress.SetOwner(this, wxNewId());
-    m_timerNext.SetOwner(this, wxNewId());
+    m_timerViewButton.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnNextTimer, this, m_timerNext.GetId());
-    m_pNextBitmap = new wxBitmap(ResourceBitmap("NextBtn"));
+    Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
+    m_timerMemory.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -44,8 +46,6 @@ MyCanvas::~MyCanvas()
         delete m_pBarBitmap;
         m_pBarBitmap = nullptr;
     }
-    delete m_pNextBitmap;
-    m_pNextBitmap = nullptr;
 }
 
 void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGame* kept)
@@ -74,10 +74,19 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nDrawnButton = -1;
     // A pointer resting on the next-picture button presses it again only
     // after leaving it.
-    if (m_nNextState == 1)
-        m_nNextState = 2;
-    if (m_timerNext.IsRunning())
-        m_timerNext.Stop();
+    if (m_nViewButtonState == 1)
+        m_nViewButtonState = 2;
+    if (m_timerViewButton.IsRunning())
+        m_timerViewButton.Stop();
+    m_dwellViewButton.Finish();
+    m_dwellCell.Forget();
+    m_dwellButton.Forget();
+    m_timerMemory.Stop();
+    // Swaps of the last picture are not this one's to undo.
+    m_undo.clear();
+    // A face drawn larger takes some 30 ms: here, not when the first bar
+    // springs up or the original view is shown.
+    DrawFacesAhead();
 
     // Every game opens on the original picture; a new one at no time, a
     // kept one at its own.

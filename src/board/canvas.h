@@ -1,14 +1,19 @@
 // canvas.h: MyCanvas, the board window: game state, drawing, moves and dwell play.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <vector>
 #include <wx/pen.h>
 #include <wx/scrolwin.h>
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
+#include "core/dwell.h"
+#include "core/original_view.h"
 #include "core/resume.h"
+#include "core/undo.h"
 
 class wxBitmap;
 
@@ -103,33 +108,60 @@ public:
     int m_nBarFirst = -1;
     int m_nHotButton = -1;
     int m_nDrawnButton = -1;
+    // Side of the shown bar's buttons: the strip's own 72, or larger.
+    int m_nBarButton = 72;
 
     // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
-    // the next-picture button of the original view, and the game kept on disk.
+    // the buttons of the original view (next picture, slower, faster, undo),
+    // and the game kept on disk.
     // Starts a one-shot dwell timer and notes when, for its progress.
     void StartDwell(wxTimer& timer, int ms);
     // Takes the progress off the current cell, before its frame turns white.
     void EraseSelectProgress();
-    // Draws the next-picture button into the original view, when it is shown.
-    void DrawNextButton(wxDC& dc, bool highlight);
-    // The pointer in the original view: the next-picture button's dwell.
-    void TrackNextButton();
+    // Draws the buttons of the original view that are switched on and have
+    // room, the one under the pointer highlighted.
+    void DrawViewButtons(wxDC& dc);
+    // The pointer in the original view: the dwell on its buttons. ptBefore
+    // is where the pointer was seen before this motion.
+    void TrackViewButtons(const wxPoint& ptBefore);
     // Writes the game beside the settings, when it is to be kept.
     void KeepGame();
+    // The strip drawn with buttons nButton pixels square.
+    const wxBitmap& BarStrip(int nButton);
+    // The face of the original view's button k at percent of its size.
+    const wxBitmap& ViewButtonFace(int k, int percent);
+    // Draws the faces of the buttons switched on at their size ahead, so
+    // that no drawing of the board waits for it.
+    void DrawFacesAhead();
 
     wxTimer m_timerProgress;
-    wxTimer m_timerNext;
-    wxLongLong m_llSelectStartMs = 0;
-    wxLongLong m_llPressStartMs = 0;
-    wxLongLong m_llNextStartMs = 0;
+    wxTimer m_timerViewButton;
     // The progress bands now on screen, to be taken off the cell again.
     std::vector<wxRect> m_rectsProgress;
-    // Where the next-picture button stands; empty while it is not shown.
-    wxRect m_rectNextButton;
-    // The pointer on the next-picture button: 0 off it, 1 resting (its
-    // dwell runs), 2 pressed (a new press needs the pointer to leave first).
-    int m_nNextState = 0;
-    wxBitmap* m_pNextBitmap = nullptr;
+    // The targets the pointer dwells on, held with the player's tolerance and
+    // memory: the current cell (with its bar), the hot button, the original
+    // view's button. Their dwells' times run here; the timers only fire.
+    DwellTarget m_dwellCell;
+    DwellTarget m_dwellButton;
+    DwellTarget m_dwellViewButton;
+    // Fires when a slip has lasted the memory, to lose its target.
+    wxTimer m_timerMemory;
+    // How far the pointer wanders during the rests that ran their dwell.
+    RestWander m_wander;
+    // Where the original view's buttons stand (by VIEW_NEXT...); empty while
+    // one is not shown.
+    ViewButtonRects m_rectsViewButton;
+    // The original view's button under the pointer (VIEW_NEXT..., -1 none),
+    // and the pointer on it: 0 off it, 1 resting (its dwell runs), 2 pressed
+    // (a new press needs the pointer to leave first).
+    int m_nViewButton = -1;
+    int m_nViewButtonState = 0;
+    // The buttons' faces, each at the size (percent) it was last drawn; 0
+    // while not drawn yet.
+    std::array<wxBitmap, VIEW_BUTTONS> m_viewBitmaps;
+    std::array<int, VIEW_BUTTONS> m_nViewBitmapPercent{};
+    // The player's swaps of this game that can still be undone.
+    std::vector<CellSwap> m_undo;
     // The file the game on the board was made from; empty name when the
     // picture did not come from the working folder.
     PictureIdentity m_idPicture;
@@ -145,7 +177,26 @@ private:
     // belong to this picture and board or is already won.
     bool ResumeGame(const KeptGame& game);
     void OnProgressTimer(wxTimerEvent& event);
-    void OnNextTimer(wxTimerEvent& event);
+    void OnViewButtonTimer(wxTimerEvent& event);
+    // What the original view's buttons do.
+    void PaceDwell(bool bSlower);
+    void UndoSwap();
+    // The swap button's move, kept for undo.
+    void PlayerSwap();
+    void OnMemoryTimer(wxTimerEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    // The time the dwell targets keep.
+    static long long NowMs();
+    // A dwell timer follows its target: paused while the pointer is away,
+    // going on with what was left when it comes back, given up when the
+    // memory lapses (then pending is cleared).
+    void FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change, bool& bPending);
+    // The hot button as the tolerance and memory hold it, given the column
+    // under the pointer by the strict hit test.
+    int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
+    // Keeps the memory timer for the earliest slip that may lapse; with
+    // bPassedToo, also for one whose memory has already run out.
+    void KeepMemory(const DwellRule& rule, bool bPassedToo);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
     // The area the progress bands on screen were drawn for.
@@ -160,18 +211,23 @@ private:
     void RestoreOn(wxDC& dc, const wxRect& cell, bool mark);
 
     // The one move: two cells exchange their pieces in g_Bitmap and in the
-    // map, and both are redrawn without frames.
-    void ExchangeCells(const wxRect& a, const wxRect& b);
+    // map, and both are redrawn without frames (unless bDraw is false: the
+    // original view is on screen).
+    void ExchangeCells(const wxRect& a, const wxRect& b, bool bDraw = true);
     // The cell under the last pointer position becomes current, if on the board.
     void FollowPointer();
 
-    // The steps of a motion event.
+    // The steps of a motion event, run also when a slip's memory lapses.
+    void TrackPointer(const wxPoint& ptBefore);
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();
     void RestartPress(int nPrevHot);
     void TrackCell(const wxRect& cell);
     void ShowRunningText();
+
+    // The strip at larger sizes, by the side of its buttons.
+    std::map<int, wxBitmap> m_barStrips;
 
     // The running text as last formatted, and the numbers it shows.
     wxString m_strRunningText;

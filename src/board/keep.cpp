@@ -82,6 +82,7 @@ void MyCanvas::KeepGame()
     game.map = m_Map;
     game.nClip = m_bClipped && IsPlayCell(m_rectClip) ? CellIndex(m_rectClip, m_nCols) : -1;
     game.nSeconds = m_nSeconds;
+    game.undo = m_undo;
     const wxString text = KeptGameText(game);
     if (text.empty())
     {
@@ -122,6 +123,7 @@ bool MyCanvas::ResumeGame(const KeptGame& game)
     m_bClipped = game.nClip > 0;
     m_rectClip = m_bClipped ? CellRect(game.nClip, m_nCols, w, h) : wxRect(0, 0, 0, 0);
     m_nSeconds = game.nSeconds;
+    m_undo = game.undo;
     m_nWrong = CountWrong(m_Map, nCells);
     // As after a shuffle: no current cell but the one under the pointer.
     m_rectCurrent = wxRect(0, 0, w, h);

@@ -8,10 +8,12 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "core/eye.h"
 #include "core/game.h"
 #include "core/geometry.h"
+#include "settings/assistance.h"
 
-void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b)
+void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b, bool bDraw)
 {
     {
         // Both cells are copied out before either is overwritten.
@@ -27,6 +29,8 @@ void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b)
         bDC.SelectObject(wxNullBitmap);
     }
     std::swap(m_Map[CellIndex(a, m_nCols)], m_Map[CellIndex(b, m_nCols)]);
+    if (!bDraw)
+        return;
     DrawNow(
         [&](wxDC& dc)
         {
@@ -86,4 +90,31 @@ int MyCanvas::CheckForWin()
         m_timerClock.Stop();
     frame->SetStatusText(WinText(m_nSeconds), 1);
     return 0;
+}
+
+void MyCanvas::PlayerSwap()
+{
+    const CellSwap swap{CellIndex(m_rectClip, m_nCols), CellIndex(m_rectCurrent, m_nCols)};
+    const bool bClipped = m_bClipped;
+    RectSwap(false);
+    // A swap has moved two pieces when it has used up the clip.
+    if (bClipped && !m_bClipped && swap.a != swap.b && MyAssistance::OffersUndo())
+        RecordSwap(m_undo, swap);
+    // A won game is not undone into an unsolved one.
+    if (CheckForWin() == 0)
+        m_undo.clear();
+}
+
+void MyCanvas::UndoSwap()
+{
+    CellSwap swap;
+    if (!IsPicture(g_Bitmap) || !TakeLastSwap(m_undo, swap))
+        return;
+    const int w = m_rectPiece.width, h = m_rectPiece.height;
+    // Undone from the original view, the game view shows it when it comes back.
+    ExchangeCells(CellRect(swap.a, m_nCols, w, h), CellRect(swap.b, m_nCols, w, h),
+                  m_nViewState != VIEW_ORIGINAL);
+    if (CheckForWin() == 0)
+        m_undo.clear();
+    KeepGame();
 }

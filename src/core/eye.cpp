@@ -1,9 +1,16 @@
 // eye.cpp: the eye-button gesture.
 #include "core/eye.h"
 
+#include "core/dwell.h"
+
 bool EyeGesture(int& state, const wxRect& cell, const wxPoint& origin)
 {
-    if (cell.x != origin.x || cell.y != origin.y)
+    return EyeStep(state, cell.x == origin.x && cell.y == origin.y);
+}
+
+bool EyeStep(int& state, bool bOnEye)
+{
+    if (!bOnEye)
     {
         state &= VIEW_ORIGINAL | VIEW_VISIT;
         return false;
@@ -14,4 +21,14 @@ bool EyeGesture(int& state, const wxRect& cell, const wxPoint& origin)
         state = VIEW_SWITCHED;
     state |= VIEW_VISIT;
     return true;
+}
+
+bool OnEyeCell(const wxPoint& pt, const wxRect& cellUnder, const wxRect& eye, bool bVisiting,
+               int nTolerancePx)
+{
+    if (nTolerancePx <= 0 || eye.IsEmpty())
+        return cellUnder.x == eye.x && cellUnder.y == eye.y;
+    if (bVisiting)
+        return HoldsArea(DistanceToRect(pt, eye) == 0, pt, eye, nTolerancePx);
+    return DeepInside(pt, eye, nTolerancePx);
 }

@@ -15,3 +15,14 @@ enum
 // Updates state for a pointer over cell; true when cell is the eye cell
 // (its corner at origin). One switch per visit however many events it has.
 bool EyeGesture(int& state, const wxRect& cell, const wxPoint& origin);
+
+// EyeGesture with the question already answered: is the pointer on the eye cell?
+bool EyeStep(int& state, bool bOnEye);
+
+// Whether the pointer counts as on the eye cell eye. Without a tolerance, or
+// while the cell has no size, the cell under the pointer decides, as
+// EyeGesture does. With one, a visit begins only more than the tolerance
+// inside the eye cell and ends only more than the tolerance outside it, so
+// that a pointer wobbling at its edge never switches the view.
+bool OnEyeCell(const wxPoint& pt, const wxRect& cellUnder, const wxRect& eye, bool bVisiting,
+               int nTolerancePx);

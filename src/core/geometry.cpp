@@ -36,3 +36,9 @@ bool IsSameCell(const wxPoint& pt, const wxRect& current, const wxRect& cell)
     return pt.x <= cell.x + band || pt.x >= cell.x + cell.width - band ||
            pt.y <= cell.y + band || pt.y >= cell.y + cell.height - band;
 }
+
+bool Overlaps(const wxRect& a, const wxRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}

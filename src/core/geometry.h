@@ -20,3 +20,6 @@ bool CellOnBoard(const wxRect& cell, int nCols, int nRows);
 // The pointer is still on the current cell: same cell, or within the 5-pixel
 // band along any border of the cell under it (hysteresis against jitter).
 bool IsSameCell(const wxPoint& pt, const wxRect& current, const wxRect& cell);
+
+// The two rectangles share a pixel (wxRect's own test lives in the GUI library).
+bool Overlaps(const wxRect& a, const wxRect& b);

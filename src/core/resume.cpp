@@ -34,6 +34,11 @@ bool ValidGame(const KeptGame& game)
             return false;
         seen[piece] = true;
     }
+    if (static_cast<int>(game.undo.size()) > UNDO_DEPTH)
+        return false;
+    for (const CellSwap& swap : game.undo)
+        if (swap.a < 1 || swap.a >= nCells || swap.b < 1 || swap.b >= nCells || swap.a == swap.b)
+            return false;
     // The eye cell is never clipped.
     return game.nClip == -1 || (game.nClip >= 1 && game.nClip < nCells);
 }
@@ -105,27 +110,37 @@ bool IntField(const wxString& line, const char* key, long long lo, long long hi,
     return Value(line, key, value) && Number(value, lo, hi, out);
 }
 
-bool MapField(const wxString& line, int nCells, std::vector<int>& map)
+// "key=" and up to nMost numbers within 0..nCells - 1, one blank between each two.
+bool ListField(const wxString& line, const char* key, int nCells, size_t nMost,
+               std::vector<int>& list)
 {
     wxString value;
-    if (!Value(line, "Map", value))
+    if (!Value(line, key, value))
         return false;
-    // One blank between each two numbers: an empty item fails as a number.
-    map.clear();
+    // An empty item fails as a number.
+    list.clear();
     size_t start = 0;
     for (;;)
     {
         const size_t end = value.find(' ', start);
-        long long piece = 0;
-        if (static_cast<int>(map.size()) == nCells ||
+        long long n = 0;
+        if (list.size() == nMost ||
             !Number(value.substr(start, end == wxString::npos ? wxString::npos : end - start), 0,
-                    nCells - 1, piece))
+                    nCells - 1, n))
             return false;
-        map.push_back(static_cast<int>(piece));
+        list.push_back(static_cast<int>(n));
         if (end == wxString::npos)
-            return static_cast<int>(map.size()) == nCells;
+            return true;
         start = end + 1;
     }
+}
+
+wxString ListText(const std::vector<int>& list)
+{
+    wxString text;
+    for (size_t k = 0; k < list.size(); ++k)
+        text << (k ? " " : "") << list[k];
+    return text;
 }
 }
 
@@ -153,19 +168,25 @@ wxString KeptGameText(const KeptGame& game)
     text << "Use_Square=" << (game.board.bSquare ? 1 : 0) << "\n";
     text << "Cols=" << game.board.nCols << "\n";
     text << "Rows=" << game.board.nRows << "\n";
-    text << "Map=";
-    for (size_t k = 0; k < game.map.size(); ++k)
-        text << (k ? " " : "") << game.map[k];
-    text << "\n";
+    text << "Map=" << ListText(game.map) << "\n";
     text << "Clip=" << game.nClip << "\n";
     text << "Seconds=" << game.nSeconds << "\n";
+    // Only a game with swaps to undo has the line, so that a file without it,
+    // written before there was undo, reads as a game with none.
+    if (!game.undo.empty())
+    {
+        std::vector<int> cells;
+        for (const CellSwap& swap : game.undo)
+            cells.insert(cells.end(), {swap.a, swap.b});
+        text << "Undo=" << ListText(cells) << "\n";
+    }
     return text;
 }
 
 bool ReadKeptGame(const wxString& text, KeptGame& game)
 {
     std::vector<wxString> lines;
-    if (!Lines(text, lines) || lines.size() != 11 || lines[0] != HEADER)
+    if (!Lines(text, lines) || lines.size() < 11 || lines.size() > 12 || lines[0] != HEADER)
         return false;
     KeptGame read;
     long long n = 0;
@@ -188,7 +209,9 @@ bool ReadKeptGame(const wxString& text, KeptGame& game)
     read.board.nRows = static_cast<int>(n);
     if (!ValidBoard(read.board))
         return false;
-    if (!MapField(lines[8], read.board.nCols * read.board.nRows, read.map))
+    const int nCells = read.board.nCols * read.board.nRows;
+    if (!ListField(lines[8], "Map", nCells, nCells, read.map) ||
+        static_cast<int>(read.map.size()) != nCells)
         return false;
     if (!IntField(lines[9], "Clip", -1, MAX_CELLS, n))
         return false;
@@ -196,6 +219,14 @@ bool ReadKeptGame(const wxString& text, KeptGame& game)
     if (!IntField(lines[10], "Seconds", 0, INT_MAX, n))
         return false;
     read.nSeconds = static_cast<int>(n);
+    if (lines.size() == 12)
+    {
+        std::vector<int> cells;
+        if (!ListField(lines[11], "Undo", nCells, 2 * UNDO_DEPTH, cells) || cells.size() % 2)
+            return false;
+        for (size_t k = 0; k < cells.size(); k += 2)
+            read.undo.push_back({cells[k], cells[k + 1]});
+    }
     if (!ValidGame(read))
         return false;
     game = read;

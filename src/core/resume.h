@@ -4,6 +4,8 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "core/undo.h"
+
 // The picture file a game was made from, as the working folder holds it.
 struct PictureIdentity
 {
@@ -28,6 +30,7 @@ struct KeptGame
     std::vector<int> map; // piece in each cell
     int nClip = -1;       // clipped cell, -1 for none
     int nSeconds = 0;
+    std::vector<CellSwap> undo; // swaps that can be undone, the last one last
 };
 
 bool operator==(const PictureIdentity& a, const PictureIdentity& b);
@@ -39,7 +42,8 @@ wxString KeptGameText(const KeptGame& game);
 
 // Reads text written by KeptGameText. Anything else (another program's file,
 // a cut-off or edited one, a map that is not a permutation or moves the eye's
-// piece, a clip outside the board) gives false and leaves game unchanged.
+// piece, a clip outside the board, a swap to undo that is not one of two
+// cells in play) gives false and leaves game unchanged.
 bool ReadKeptGame(const wxString& text, KeptGame& game);
 
 // The kept game belongs to this picture and this board, and is still to be

@@ -86,13 +86,14 @@ bool Allow(scmp_filter_ctx filter, const char* name)
 const char* const ALLOWED[] = {
     // memory
     "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
-    // descriptors already open: the picture, the answer, standard error, the server's socket
+    // descriptors already open: the picture, the answer and standard error
     "read", "readv", "pread64", "preadv", "write", "writev", "pwrite64", "lseek", "fstat",
-    "ftruncate", "fcntl", "close", "sendmsg", "sendto", "poll", "ppoll",
+    "ftruncate", "fcntl", "close",
     // threads, time, signals and the end
-    "futex", "sched_yield", "sched_getaffinity", "set_robust_list", "rseq", "sigaltstack", "getpid", "gettid",
-    "getrandom", "sysinfo", "clock_gettime", "clock_getres", "gettimeofday", "nanosleep", "clock_nanosleep",
-    "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "exit", "exit_group", "getrlimit",
+    "futex", "sched_yield", "sched_getaffinity", "set_robust_list", "rseq", "sigaltstack",
+    "getpid", "gettid", "getrandom", "sysinfo", "clock_gettime", "clock_getres",
+    "gettimeofday", "nanosleep", "clock_nanosleep", "rt_sigaction", "rt_sigprocmask",
+    "rt_sigreturn", "exit", "exit_group", "getrlimit",
 };
 
 #ifdef PUZZLE_SANITIZER

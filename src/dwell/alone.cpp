@@ -1,4 +1,4 @@
-// alone.cpp: help for a player alone: the dwell's progress as it runs, and the next-picture button.
+// alone.cpp: help for a player alone: the dwell's progress as it runs, and the buttons of the original view.
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
@@ -7,11 +7,14 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "app/resources.h"
 #include "core/bar.h"
 #include "core/eye.h"
 #include "core/original_view.h"
+#include "core/pace.h"
 #include "core/progress.h"
 #include "settings/assistance.h"
+#include "settings/options.h"
 
 namespace
 {
@@ -22,19 +25,22 @@ const int BUTTON_INSET = 5;
 const int BUTTON_BAND = 4;
 // Just inside the one-pixel frame of a cell.
 const int CELL_INSET = 1;
-const int NEXT_BUTTON = 76;
+// The original view's buttons are the eye's size, or larger.
+const int VIEW_BUTTON = 76;
+const char* const VIEW_ARTWORK[VIEW_BUTTONS] = {"NextBtn", "SlowerBtn", "FasterBtn", "UndoBtn"};
 }
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
     timer.Start(ms, wxTIMER_ONE_SHOT);
-    const wxLongLong now = wxGetLocalTimeMillis();
+    const long long now = NowMs();
     if (&timer == &m_timerSelect)
-        m_llSelectStartMs = now;
+        m_dwellCell.Start(now, ms);
     else if (&timer == &m_timerPress)
-        m_llPressStartMs = now;
+        m_dwellButton.Start(now, ms);
     else
-        m_llNextStartMs = now;
+        m_dwellViewButton.Start(now, ms);
+    m_wander.Begin(m_ptLast);
     // Its own timer: the dwell timers fire when they would without it.
     if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
         m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
@@ -42,20 +48,26 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
 
 bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction)
 {
-    // A dwell whose timer has fired but whose event waits shows as complete.
-    const auto passed = [](const wxTimer& timer, wxLongLong startMs) {
-        if (!timer.IsRunning())
+    // A dwell whose timer has fired but whose event waits shows as complete;
+    // one paused by a slip, as far as it had come.
+    const auto passed = [](const wxTimer& timer, const DwellTarget& target) {
+        if (!timer.IsRunning() && !target.IsAway())
             return 1.0;
-        return DwellFraction((wxGetLocalTimeMillis() - startMs).GetValue(), timer.GetInterval());
+        return DwellFraction(target.ElapsedMs(NowMs()), target.GetDwellMs());
     };
-    inset = BUTTON_INSET;
-    thickness = BUTTON_BAND;
+    // The band keeps to the button's own proportions at any size.
+    const auto button = [&](const wxRect& rect) {
+        area = rect;
+        inset = BUTTON_INSET * rect.width / BAR_BUTTON;
+        thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
+    };
     if (m_nViewState == VIEW_ORIGINAL)
     {
-        if (m_nNextState != 1 || m_rectNextButton.IsEmpty())
+        if (m_nViewButtonState != 1 || m_nViewButton < 0 ||
+            m_rectsViewButton[m_nViewButton].IsEmpty())
             return false;
-        area = m_rectNextButton;
-        fraction = passed(m_timerNext, m_llNextStartMs);
+        button(m_rectsViewButton[m_nViewButton]);
+        fraction = passed(m_timerViewButton, m_dwellViewButton);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -64,9 +76,8 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     if (m_bPressPending && m_nHotButton >= 0 && m_nHotButton == m_nDrawnButton &&
         !m_rectBar.IsEmpty())
     {
-        area = wxRect(m_rectBar.x + (m_nHotButton - m_nBarFirst) * BAR_BUTTON, m_rectBar.y,
-                      BAR_BUTTON, BAR_BUTTON);
-        fraction = passed(m_timerPress, m_llPressStartMs);
+        button(BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton));
+        fraction = passed(m_timerPress, m_dwellButton);
         return true;
     }
     if (m_bSelectPending && !m_bBarShown && IsPlayCell(m_rectCurrent))
@@ -74,7 +85,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         area = m_rectCurrent;
         inset = CELL_INSET;
         thickness = ProgressThickness(m_rectCurrent);
-        fraction = passed(m_timerSelect, m_llSelectStartMs);
+        fraction = passed(m_timerSelect, m_dwellCell);
         return true;
     }
     return false;
@@ -117,53 +128,147 @@ void MyCanvas::EraseSelectProgress()
     m_rectProgressArea = wxRect();
 }
 
-void MyCanvas::DrawNextButton(wxDC& dc, bool highlight)
+const wxBitmap& MyCanvas::ViewButtonFace(int k, int percent)
 {
-    m_rectNextButton = wxRect();
-    if (!MyAssistance::ShowsNextPicture() || !IsPicture(g_Bitmap) || !m_pNextBitmap)
-        return;
-    m_rectNextButton = NextButtonRect(g_Bitmap->GetSize(), m_rectPiece.GetSize(),
-                                      OnScrMenuBtn->GetSize(), wxSize(NEXT_BUTTON, NEXT_BUTTON));
-    if (m_rectNextButton.IsEmpty())
-        return;
-    dc.DrawBitmap(*m_pNextBitmap, m_rectNextButton.GetTopLeft(), false);
-    if (highlight)
+    if (m_nViewBitmapPercent[k] != percent)
     {
-        // The bar's buttons show the pointer by a dark, heavier border.
-        dc.SetPen(wxPen(wxColour(20, 20, 20), 4));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRoundedRectangle(wxRect(m_rectNextButton).Deflate(2), 8);
+        // Drawn from the vectors at the size shown, never scaled from pixels.
+        m_viewBitmaps[k] = ResourceBitmap(VIEW_ARTWORK[k], percent);
+        m_nViewBitmapPercent[k] = percent;
+    }
+    return m_viewBitmaps[k];
+}
+
+void MyCanvas::DrawFacesAhead()
+{
+    const int percent = MyAssistance::ButtonSize();
+    BarStrip(ScaledButton(BAR_BUTTON, percent));
+    const bool bPace = MyAssistance::ShowsPaceButtons();
+    const bool bOn[VIEW_BUTTONS] = {MyAssistance::ShowsNextPicture(), bPace, bPace,
+                                    MyAssistance::OffersUndo()};
+    for (int k = 0; k < VIEW_BUTTONS; ++k)
+        if (bOn[k])
+            ViewButtonFace(k, percent);
+}
+
+void MyCanvas::DrawViewButtons(wxDC& dc)
+{
+    m_rectsViewButton = ViewButtonRects();
+    if (!IsPicture(g_Bitmap))
+        return;
+    const int percent = MyAssistance::ButtonSize();
+    const int n = ScaledButton(VIEW_BUTTON, percent);
+    const bool bPace = MyAssistance::ShowsPaceButtons();
+    m_rectsViewButton = PlaceViewButtons(
+        g_Bitmap->GetSize(), m_rectPiece.GetSize(), OnScrMenuBtn->GetSize(), n,
+        {MyAssistance::ShowsNextPicture(), bPace, bPace, MyAssistance::OffersUndo()});
+    for (int k = 0; k < VIEW_BUTTONS; ++k)
+    {
+        const wxRect& rect = m_rectsViewButton[k];
+        if (rect.IsEmpty())
+            continue;
+        dc.DrawBitmap(ViewButtonFace(k, percent), rect.GetTopLeft(), false);
+        if (k == m_nViewButton && m_nViewButtonState == 1)
+        {
+            // The bar's buttons show the pointer by a dark, heavier border.
+            const int scale = rect.width;
+            dc.SetPen(wxPen(wxColour(20, 20, 20), 4 * scale / VIEW_BUTTON));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRoundedRectangle(wxRect(rect).Deflate(2 * scale / VIEW_BUTTON),
+                                    8.0 * scale / VIEW_BUTTON);
+        }
     }
 }
 
-void MyCanvas::TrackNextButton()
+void MyCanvas::TrackViewButtons(const wxPoint& ptBefore)
 {
-    // Only the original view off the eye cell shows the button to rest on;
-    // a visit begun in that view still shows it, un-highlighted.
+    // Only the original view off the eye cell shows the buttons to rest on;
+    // a visit begun in that view still shows them, un-highlighted.
     const bool bShown = m_nViewState == VIEW_ORIGINAL ||
                         m_nViewState == (VIEW_VISIT | VIEW_SWITCHED);
-    const bool bOn = m_nViewState == VIEW_ORIGINAL && m_rectNextButton.Contains(m_ptLast);
-    if (!bOn)
+    const bool bInView = m_nViewState == VIEW_ORIGINAL;
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    // One press per rest: a rest that began anywhere but on the pressed
+    // button (it may have moved with a picture of another width) is a new one.
+    if (m_nViewButtonState == 2)
     {
-        if (m_nNextState == 1 && bShown)
-            DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
-        if (m_timerNext.IsRunning())
-            m_timerNext.Stop();
-        m_nNextState = 0;
-        return;
+        const wxRect& pressed = m_rectsViewButton[m_nViewButton];
+        if (!HoldsArea(pressed.Contains(ptBefore), ptBefore, pressed, rule.nTolerancePx))
+            m_nViewButtonState = 0;
     }
-    if (m_nNextState != 0)
+    int under = -1;
+    if (bInView)
+        for (int k = 0; k < VIEW_BUTTONS; ++k)
+            if (m_rectsViewButton[k].Contains(m_ptLast))
+                under = k;
+    if (m_nViewButtonState != 0 && bInView)
+    {
+        const DwellChange change =
+            m_dwellViewButton.Follow(under == m_nViewButton, m_ptLast, NowMs(), rule);
+        bool bPending = m_nViewButtonState == 1;
+        FollowDwell(m_timerViewButton, m_dwellViewButton, change, bPending);
+        // Held, or away no longer than the memory: the button keeps its rest.
+        if (!IsLost(change))
+            return;
+    }
+    if (m_nViewButtonState == 0 && under < 0)
         return;
-    m_nNextState = 1;
-    DrawNow([this](wxDC& dc) { DrawNextButton(dc, true); });
-    StartDwell(m_timerNext, m_nPressTime);
+    // Off the button, or onto another: the old one's dwell ends unpressed.
+    const bool bWasHighlighted = m_nViewButtonState == 1;
+    if (m_timerViewButton.IsRunning())
+        m_timerViewButton.Stop();
+    m_dwellViewButton.Forget();
+    m_nViewButton = under;
+    m_nViewButtonState = under < 0 ? 0 : 1;
+    if (bShown && (bWasHighlighted || m_nViewButtonState == 1))
+        DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
+    if (m_nViewButtonState == 1)
+    {
+        m_dwellViewButton.Aim(m_rectsViewButton[under]);
+        StartDwell(m_timerViewButton, m_nPressTime);
+    }
 }
 
-void MyCanvas::OnNextTimer(wxTimerEvent&)
+void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
 {
-    if (m_nNextState != 1 || m_nViewState != VIEW_ORIGINAL)
+    // The pointer has gone out of the window: its next rest on a button of
+    // the original view, wherever that then stands, is a new one.
+    if (m_nViewButtonState == 2)
+        m_nViewButtonState = 0;
+    event.Skip();
+}
+
+void MyCanvas::OnViewButtonTimer(wxTimerEvent&)
+{
+    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellViewButton.IsAway())
         return;
-    m_nNextState = 2;
-    DrawNow([this](wxDC& dc) { DrawNextButton(dc, false); });
-    frame->LoadNextPicture();
+    m_dwellViewButton.Finish();
+    m_wander.Finish();
+    m_nViewButtonState = 2;
+    DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
+    switch (m_nViewButton)
+    {
+    case VIEW_NEXT:
+        frame->LoadNextPicture();
+        break;
+    case VIEW_SLOWER:
+    case VIEW_FASTER:
+        PaceDwell(m_nViewButton == VIEW_SLOWER);
+        break;
+    case VIEW_UNDO:
+        UndoSwap();
+        break;
+    }
+}
+
+void MyCanvas::PaceDwell(bool bSlower)
+{
+    const int nSelect = PacedTime(MyOptions::GetSelectTime(), bSlower);
+    const int nPress = PacedTime(MyOptions::GetButtonTime(), bSlower);
+    MyOptions::m_strSelect = wxString::Format("%d", nSelect);
+    MyOptions::m_strButton = wxString::Format("%d", nPress);
+    MyOptions::WriteConfig();
+    // Running dwells keep their time; the next ones take the new one.
+    frame->UpdateConfig();
+    frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
 }

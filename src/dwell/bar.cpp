@@ -5,12 +5,31 @@
 #include <wx/region.h>
 
 #include "app/globals.h"
+#include "app/resources.h"
 #include "core/bar.h"
+#include "settings/assistance.h"
+
+const wxBitmap& MyCanvas::BarStrip(int nButton)
+{
+    if (nButton == BAR_BUTTON)
+        return *m_pBarBitmap;
+    auto strip = m_barStrips.find(nButton);
+    if (strip == m_barStrips.end())
+    {
+        // Drawn from the vectors at the size shown, never scaled from pixels.
+        strip = m_barStrips
+                    .emplace(nButton, ResourceBitmap("OSTbar", nButton * 100 / BAR_BUTTON))
+                    .first;
+    }
+    return strip->second;
+}
 
 int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
     const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
-    const BarLayout bar = PlaceBar(cell, board, m_bClipped);
+    const BarLayout bar = PlaceBar(cell, board, m_bClipped,
+                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast);
+    m_nBarButton = bar.nButton;
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;
     m_rectBarSrc = bar.rectSrc;
@@ -25,11 +44,17 @@ void MyCanvas::ToolbarDrawBar(bool show)
     if (show)
     {
         DrawNow([this](wxDC& dc)
-                { DrawPart(dc, *m_pBarBitmap, m_rectBarSrc, m_rectBar.GetTopLeft()); });
+                { DrawPart(dc, BarStrip(m_nBarButton), m_rectBarSrc, m_rectBar.GetTopLeft()); });
         return;
     }
     // Every move to a new cell takes the bar away, mostly when none is shown:
     // a drawing context for nothing to draw would cost as much as the move's frame.
+    if (!m_rectBar.IsEmpty())
+    {
+        // Nothing is left to keep for the cell, nor any button to hold.
+        m_dwellCell.Release();
+        m_dwellButton.Forget();
+    }
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -51,15 +76,15 @@ void MyCanvas::ToolbarDrawButton(int column, bool highlight)
 {
     if (!highlight || column < 0)
         return;
-    const int nWidth = m_bClipped ? 2 * BAR_BUTTON : BAR_BUTTON;
+    const int n = m_nBarButton;
+    const wxBitmap& strip = BarStrip(n);
+    const int nWidth = m_bClipped ? 2 * n : n;
     DrawNow(
         [&](wxDC& dc)
         {
-            DrawPart(dc, *m_pBarBitmap, wxRect(m_nBarFirst * BAR_BUTTON, 0, nWidth, BAR_BUTTON),
-                     m_rectBar.GetTopLeft());
-            DrawPart(dc, *m_pBarBitmap,
-                     wxRect(column * BAR_BUTTON, m_rectBar.height, BAR_BUTTON, BAR_BUTTON),
-                     wxPoint(m_rectBar.x + (column - m_nBarFirst) * BAR_BUTTON, m_rectBar.y));
+            DrawPart(dc, strip, wxRect(m_nBarFirst * n, 0, nWidth, n), m_rectBar.GetTopLeft());
+            DrawPart(dc, strip, wxRect(column * n, m_rectBar.height, n, n),
+                     BarButtonRect(m_rectBar, m_nBarFirst, column, n).GetTopLeft());
         });
 }
 
@@ -67,7 +92,16 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
 {
     if (!m_bBarShown)
         return -1;
-    const int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt);
+    const int column =
+        HoldButton(BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton), pt,
+                   MyAssistance::GetDwellRule());
+    if (column != m_nHotButton)
+    {
+        if (column >= 0)
+            m_dwellButton.Aim(BarButtonRect(m_rectBar, m_nBarFirst, column, m_nBarButton));
+        else
+            m_dwellButton.Forget();
+    }
     if (column >= 0)
     {
         m_nHotButton = column;
@@ -84,4 +118,23 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
         m_nDrawnButton = -1;
     }
     return -1;
+}
+
+int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
+{
+    if (m_rectBar.IsEmpty())
+        return column;
+    if (m_nHotButton >= 0 && m_dwellButton.IsAimed())
+    {
+        const DwellChange change =
+            m_dwellButton.Follow(column == m_nHotButton, pt, NowMs(), rule);
+        FollowDwell(m_timerPress, m_dwellButton, change, m_bPressPending);
+        if (!IsLost(change))
+            return m_nHotButton;
+    }
+    // A bar no button of which answers stays so, whatever the tolerance.
+    if (column < 0 && m_rectBar.x > 0)
+        column = BarColumnNear(m_rectBar, m_nBarFirst, m_bClipped, pt, rule.nTolerancePx,
+                               m_nBarButton);
+    return column;
 }

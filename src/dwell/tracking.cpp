@@ -1,11 +1,15 @@
 // tracking.cpp: pointer motion and the three timers turned into frames, bars and presses.
 #include "board/canvas.h"
 
+#include <algorithm>
+#include <wx/time.h>
+
 #include "app/frame.h"
 #include "app/globals.h"
 #include "core/eye.h"
 #include "core/game.h"
 #include "core/geometry.h"
+#include "settings/assistance.h"
 
 namespace
 {
@@ -20,9 +24,16 @@ bool MyCanvas::IsSameRect(wxPoint pt, wxRect current, wxRect cell)
 
 void MyCanvas::OnMouseMove(wxMouseEvent& event)
 {
+    const wxPoint ptBefore = m_ptLast;
     m_ptLast = event.GetPosition();
+    TrackPointer(ptBefore);
+}
+
+void MyCanvas::TrackPointer(const wxPoint& ptBefore)
+{
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
+    m_wander.Add(m_ptLast);
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
     if (!FButton(m_nViewState, cell, wxPoint(0, 0)))
@@ -35,8 +46,72 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
             TrackCell(cell);
         }
     }
-    TrackNextButton();
+    TrackViewButtons(ptBefore);
+    KeepMemory(MyAssistance::GetDwellRule(), true);
     ShowRunningText();
+}
+
+long long MyCanvas::NowMs()
+{
+    return wxGetLocalTimeMillis().GetValue();
+}
+
+void MyCanvas::FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change,
+                           bool& bPending)
+{
+    switch (change)
+    {
+    case DWELL_SLIP:
+        // Time away does not count: the timer waits for the pointer's return.
+        if (timer.IsRunning())
+            timer.Stop();
+        break;
+    case DWELL_BACK:
+        if (bPending && target.IsRunning())
+            timer.Start(static_cast<int>(target.RemainingMs(NowMs())), wxTIMER_ONE_SHOT);
+        break;
+    case DWELL_LAPSED:
+        bPending = false;
+        if (timer.IsRunning())
+            timer.Stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void MyCanvas::KeepMemory(const DwellRule& rule, bool bPassedToo)
+{
+    const long long now = NowMs();
+    long long llEndMs = -1;
+    for (const DwellTarget* target : {&m_dwellCell, &m_dwellButton, &m_dwellViewButton})
+    {
+        const long long end = target->MemoryEndMs(rule);
+        if (end >= 0 && (bPassedToo || end > now) && (llEndMs < 0 || end < llEndMs))
+            llEndMs = end;
+    }
+    if (llEndMs < 0)
+    {
+        if (m_timerMemory.IsRunning())
+            m_timerMemory.Stop();
+        return;
+    }
+    m_timerMemory.Start(static_cast<int>(std::max<long long>(1, llEndMs - now)),
+                        wxTIMER_ONE_SHOT);
+}
+
+void MyCanvas::OnMemoryTimer(wxTimerEvent&)
+{
+    // The pointer has not moved, but a slip has lasted the memory: its target
+    // is lost as a motion here would lose it. A still pointer then rests on
+    // the new cell, as a second motion there would tell.
+    const wxRect before = m_rectCurrent;
+    TrackPointer(m_ptLast);
+    if (m_rectCurrent != before)
+        TrackPointer(m_ptLast);
+    // A slip whose step does not run where the pointer is (the eye cell, the
+    // original view) waits for the motion that takes it there, not the timer.
+    KeepMemory(MyAssistance::GetDwellRule(), false);
 }
 
 void MyCanvas::TrackHotButton()
@@ -107,7 +182,17 @@ void MyCanvas::RestartPress(int nPrevHot)
 
 void MyCanvas::TrackCell(const wxRect& cell)
 {
-    if (IsSameRect(m_ptLast, m_rectCurrent, cell))
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    // The bar hangs off the current cell: near either, the pointer is still with the cell.
+    const bool bHeld =
+        HoldsArea(IsSameRect(m_ptLast, m_rectCurrent, cell), m_ptLast, m_rectCurrent,
+                  rule.nTolerancePx) ||
+        HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
+    const DwellChange change = m_dwellCell.Follow(bHeld, NowMs(), rule);
+    FollowDwell(m_timerSelect, m_dwellCell, change, m_bSelectPending);
+    if (change == DWELL_SLIP || change == DWELL_AWAY)
+        return;
+    if (!IsLost(change))
     {
         // Small movements never put the bar off: the select time counts from
         // the first rest on the cell.
@@ -128,6 +213,7 @@ void MyCanvas::TrackCell(const wxRect& cell)
     m_rectCurrent = cell;
     if (m_timerSelect.IsRunning())
         m_timerSelect.Stop();
+    m_dwellCell.Aim(cell);
 }
 
 void MyCanvas::ShowRunningText()
@@ -155,8 +241,11 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
             KeepGame();
     }
 
-    if (m_bSelectPending && !m_timerSelect.IsRunning())
+    // A dwell paused by a slip has its timer stopped, not fired.
+    if (m_bSelectPending && !m_timerSelect.IsRunning() && !m_dwellCell.IsAway())
     {
+        m_dwellCell.Finish();
+        m_wander.Finish();
         m_bBarShown = true;
         m_bSelectPending = false;
         EraseSelectProgress();
@@ -164,8 +253,10 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
         ToolbarCreate(m_rectCurrent, true);
     }
 
-    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0)
+    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
+        !m_dwellButton.IsAway())
     {
+        m_wander.Finish();
         m_bPressPending = false;
         ToolbarDrawBar(false);
         switch (m_nButtonAction[m_nHotButton])
@@ -174,8 +265,7 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
             MarkSet(m_ptLast);
             break;
         case ACTION_SWAP:
-            RectSwap(false);
-            CheckForWin();
+            PlayerSwap();
             break;
         }
         KeepGame();

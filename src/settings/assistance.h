@@ -1,38 +1,74 @@
-// assistance.h: MyAssistance, the three play-alone settings and the dialog that switches them.
+// assistance.h: MyAssistance, the play-alone and steady-dwell settings and the dialog that sets them.
 #pragma once
 
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "core/dwell.h"
+
+class wxButton;
 class wxCheckBox;
+class wxChoice;
+class wxSpinCtrl;
+class wxStaticText;
+
+const int MAX_TOLERANCE_PX = 40;
+const int MAX_MEMORY_MS = 1000;
 
 enum
 {
     ID_ASSISTANCE_DIALOG = 111,
     ID_SHOW_PROGRESS = 1401,
     ID_NEXT_PICTURE = 1402,
-    ID_RESUME = 1403
+    ID_RESUME = 1403,
+    ID_TOLERANCE = 1404,
+    ID_MEMORY = 1405,
+    ID_USE_WANDER = 1406,
+    ID_BUTTON_SIZE = 1407,
+    ID_PACE_BUTTONS = 1408,
+    ID_UNDO = 1409
 };
 
-// Dwell progress, the next-picture button and resume after a restart: all
-// off until a player or caregiver switches them on. Their keys stand in
+// Dwell progress, the next-picture button, resume after a restart, a
+// steadier dwell for a shaky pointer (tolerance and memory), larger buttons,
+// the pace buttons and undo: all off until a player or caregiver switches
+// them on. Their keys stand in
 // Puzzle.ini only once changed in the dialog, so that a file the program
 // creates keeps its four lines.
 class MyAssistance : public wxDialog
 {
 public:
-    MyAssistance(wxWindow* parent);
+    // pWander, when given, is how far the player's pointer has wandered
+    // while resting, shown and offered as the tolerance.
+    MyAssistance(wxWindow* parent, const RestWander* pWander = nullptr);
 
     // As read from the file; "1" is on, anything else off.
     static wxString m_strShowProgress;
     static wxString m_strNextPicture;
     static wxString m_strResume;
-    // The three have been read since the program started (or since Forget).
+    // Pixels and milliseconds, as read from the file.
+    static wxString m_strPointerTolerance;
+    static wxString m_strDwellMemory;
+    static wxString m_strButtonSize; // percent, as the text read
+    static wxString m_strPaceButtons;
+    static wxString m_strUndo;
+    // They have been read since the program started (or since Forget).
     static bool m_bRead;
 
     static bool ShowsProgress();
     static bool ShowsNextPicture();
     static bool Resumes();
+    // The size of the buttons in percent of their own: 100, 150 or 200.
+    static int ButtonSize();
+    static bool ShowsPaceButtons();
+    static bool OffersUndo();
+    // Reads the keys; writes nothing.
+    // 0..MAX_TOLERANCE_PX pixels, and 0..MAX_MEMORY_MS milliseconds; 0 when
+    // absent or out of range.
+    static int GetPointerTolerance();
+    static int GetDwellMemory();
+    // Both, as every dwell target of the board takes them.
+    static DwellRule GetDwellRule();
     // Reads the three keys; writes nothing.
     static void ReadAssistance();
     // Makes the next getter read the file again.
@@ -41,10 +77,22 @@ public:
     // Stores the boxes' states, writing each key whose value has changed.
     bool DoOK();
     void OnOK(wxCommandEvent& event);
+    // Puts the measured wander into the tolerance field.
+    void OnUseWander(wxCommandEvent& event);
 
     wxCheckBox* m_pShowProgressCheck;
     wxCheckBox* m_pNextPictureCheck;
     wxCheckBox* m_pResumeCheck;
+    wxChoice* m_pButtonSizeChoice;
+    wxCheckBox* m_pPaceButtonsCheck;
+    wxCheckBox* m_pUndoCheck;
+    wxSpinCtrl* m_pToleranceEdit;
+    wxSpinCtrl* m_pMemoryEdit;
+    // The measured wander, and the button that takes it as the tolerance
+    // (disabled until some rests have been measured).
+    wxStaticText* m_pWanderText;
+    wxButton* m_pUseWanderButton;
+    int m_nWanderPx = 0;
 
 private:
     wxDECLARE_EVENT_TABLE();

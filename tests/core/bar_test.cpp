@@ -196,3 +196,147 @@ TEST(BarColumnAt, ColumnIsOffsetPlusFirstForEveryPlacedBar)
             }
     }
 }
+
+TEST(PlaceBar, LargerButtonsBesideTheCellWhollyOnTheBoard)
+{
+    struct Case
+    {
+        const char* what;
+        int nButton;
+        wxSize board;
+        wxRect cell;
+        bool clipped;
+        int side, first;
+        wxRect bar;
+    } cases[] = {
+        {"right", 144, {960, 640}, {160, 80, 80, 80}, true, BAR_RIGHT, 0, {240, 80, 288, 144}},
+        {"right, lone clip", 108, {960, 640}, {160, 80, 80, 80}, false, BAR_RIGHT, 1, {240, 80, 108, 108}},
+        // 288 pixels to the right are not more than two buttons of 144.
+        {"left", 144, {960, 640}, {592, 80, 80, 80}, true, BAR_LEFT, 1, {304, 80, 288, 144}},
+        {"right, 289 pixels", 144, {960, 640}, {591, 80, 80, 80}, true, BAR_RIGHT, 0, {671, 80, 288, 144}},
+        // The bottom row: lifted to end at the board's edge, still beside the cell.
+        {"bottom row", 144, {960, 640}, {160, 560, 80, 80}, true, BAR_RIGHT, 0, {240, 496, 288, 144}},
+        {"bottom row, left", 108, {960, 640}, {880, 560, 80, 80}, false, BAR_LEFT, 1, {772, 532, 108, 108}},
+        // No side has room for two 144 buttons: above or below.
+        {"above", 144, {480, 640}, {160, 320, 320, 320}, true, BAR_ABOVE, 0, {160, 176, 288, 144}},
+        {"below", 144, {480, 640}, {160, 0, 320, 320}, true, BAR_BELOW, 0, {160, 320, 288, 144}},
+        // Too small a board for 200 %: the next size that has room.
+        {"one row, 150", 144, {400, 120}, {80, 0, 80, 80}, false, BAR_RIGHT, 1, {160, 0, 108, 108}},
+        {"one row, own size", 144, {400, 80}, {80, 0, 80, 80}, true, BAR_RIGHT, 0, {160, 0, 144, 72}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const BarLayout bar = PlaceBar(c.cell, c.board, c.clipped, c.nButton);
+        const int n = c.bar.height;
+        EXPECT_EQ(bar.nButton, n);
+        EXPECT_EQ(bar.nSide, c.side);
+        EXPECT_EQ(bar.nFirst, c.first);
+        EXPECT_EQ(bar.rectBar, c.bar);
+        EXPECT_EQ(bar.rectSrc, wxRect(c.first * n, 0, c.bar.width, n));
+    }
+}
+
+// Every cell of boards of many shapes, at every size: a bar of the size asked
+// for or smaller, wholly on the board when larger than the buttons' own, never
+// over the cell, every button answering at its centre.
+TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
+{
+    struct Shape
+    {
+        int cols, rows, pw, ph;
+    } shapes[] = {{12, 8, 80, 80}, {3, 2, 320, 320}, {2, 8, 80, 80}, {6, 6, 142, 80},
+                  {1, 3, 200, 200}, {24, 16, 40, 40}, {5, 1, 80, 80}};
+    for (const Shape& s : shapes)
+        for (int percent : BUTTON_SIZES)
+            for (int k = 1; k < s.cols * s.rows; ++k)
+                for (bool clipped : {false, true})
+                {
+                    const wxSize board(s.cols * s.pw, s.rows * s.ph);
+                    const wxRect cell(k % s.cols * s.pw, k / s.cols * s.ph, s.pw, s.ph);
+                    SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows << " of " << s.pw
+                                                    << " at " << percent << " % cell " << k
+                                                    << " clipped " << clipped);
+                    // Resting in the right neighbour's edge band.
+                    const wxPoint pt(cell.x + cell.width + 4, cell.y + cell.height / 2);
+                    const BarLayout bar =
+                        PlaceBar(cell, board, clipped, ScaledButton(BAR_BUTTON, percent), pt);
+                    const int n = bar.nButton;
+                    const wxRect& r = bar.rectBar;
+                    ASSERT_LE(n, ScaledButton(BAR_BUTTON, percent));
+                    ASSERT_EQ(r.GetSize(), wxSize(clipped ? 2 * n : n, n));
+                    const bool overlaps = r.x < cell.x + cell.width && cell.x < r.x + r.width &&
+                                          r.y < cell.y + cell.height && cell.y < r.y + r.height;
+                    EXPECT_FALSE(overlaps);
+                    if (n > BAR_BUTTON)
+                    {
+                        EXPECT_FALSE(r.x <= pt.x && pt.x < r.x + r.width && r.y <= pt.y &&
+                                     pt.y < r.y + r.height);
+                        EXPECT_GT(r.x, 0);
+                        EXPECT_GE(r.y, 0);
+                        EXPECT_LE(r.x + r.width, board.x);
+                        EXPECT_LE(r.y + r.height, board.y);
+                    }
+                    for (int b = 0; b < r.width / n; ++b)
+                        EXPECT_EQ(BarColumnAt(r, bar.nSide, clipped,
+                                              wxPoint(r.x + b * n + n / 2, r.y + n / 2), n),
+                                  bar.nFirst + b);
+                }
+}
+
+TEST(PlaceBar, LargerButtonsNeverUnderTheRestingPointer)
+{
+    // The pointer rests in the right neighbour's edge band: the bar goes left.
+    const wxRect cell(320, 80, 80, 80);
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 144, wxPoint(403, 120)).rectBar,
+              wxRect(32, 80, 288, 144));
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 144, wxPoint(380, 120)).rectBar,
+              wxRect(400, 80, 288, 144));
+    // Lifted off the bottom edge; the pointer in the way on the right: left.
+    const wxRect low(320, 560, 80, 80);
+    const BarLayout bar = PlaceBar(low, wxSize(720, 640), true, 144, wxPoint(402, 560));
+    EXPECT_EQ(bar.nSide, BAR_LEFT);
+    EXPECT_EQ(bar.rectBar, wxRect(32, 496, 288, 144));
+    EXPECT_EQ(PlaceBar(low, wxSize(720, 640), true, 144, wxPoint(317, 600)).nSide, BAR_RIGHT);
+    // The buttons' own size keeps its places whatever the pointer.
+    EXPECT_EQ(PlaceBar(cell, wxSize(960, 640), true, 72, wxPoint(403, 120)).rectBar,
+              wxRect(400, 80, 144, 72));
+}
+
+TEST(BarColumnAt, ButtonsOf144AnswerInsideTheirStrictBounds)
+{
+    const wxRect bar(160, 80, 288, 144);
+    struct Case { int dx, dy, column; } cases[] = {
+        {0, 72, -1}, {1, 72, 0}, {143, 72, 0}, {144, 72, 1}, {287, 72, 1}, {288, 72, -1},
+        {72, 0, -1}, {72, 1, 0}, {72, 143, 0}, {72, 144, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarColumnAt(bar, BAR_RIGHT, true, wxPoint(bar.x + c.dx, bar.y + c.dy), 144),
+                  c.column)
+            << c.dx << "," << c.dy;
+}
+
+// Buttons of any size: the bar's places scale with them, and the button near
+// a pointer within the tolerance is found on either bar.
+TEST(BarButtons, ScaleWithTheButtonAndAnswerWithinTheTolerance)
+{
+    const wxRect cell(160, 160, 160, 160);
+    const BarLayout big = PlaceBar(cell, wxSize(960, 640), true, 144);
+    EXPECT_EQ(big.nSide, BAR_RIGHT);
+    EXPECT_EQ(big.rectBar, wxRect(320, 160, 288, 144));
+    EXPECT_EQ(BarColumnAt(big.rectBar, big.nSide, true, wxPoint(320 + 150, 200), 144), 1);
+    EXPECT_EQ(BarButtonRect(big.rectBar, big.nFirst, 1, 144), wxRect(464, 160, 144, 144));
+
+    const BarLayout bar = PlaceBar(cell, wxSize(960, 640), true);
+    struct Case { wxPoint pt; int tol; int column; } cases[] = {
+        {{330, 200}, 0, -1},  // tolerance 0: only the strict hit test answers
+        {{330, 240}, 10, 0},  // just below the swap button
+        {{470, 200}, 10, 1},  // just past the clip button
+        {{475, 200}, 10, -1},
+        {{300, 200}, 30, 0},  // in the cell, within 30 of the swap button
+        {{400, 200}, 30, 1},  // on the clip button itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarColumnNear(bar.rectBar, bar.nFirst, true, c.pt, c.tol), c.column)
+            << c.pt.x << "," << c.pt.y << " tol " << c.tol;
+}

@@ -26,7 +26,7 @@ KeptGame Sample()
 bool Same(const KeptGame& a, const KeptGame& b)
 {
     return a.picture == b.picture && a.board == b.board && a.map == b.map &&
-           a.nClip == b.nClip && a.nSeconds == b.nSeconds;
+           a.nClip == b.nClip && a.nSeconds == b.nSeconds && a.undo == b.undo;
 }
 }
 
@@ -43,6 +43,46 @@ TEST(KeptGame, TextReadsBackTheSameGame)
         ASSERT_TRUE(ReadKeptGame(text, read)) << text;
         EXPECT_TRUE(Same(game, read)) << text;
     }
+}
+
+TEST(KeptGame, SwapsToUndoReadBackAndAFileWithoutThemHasNone)
+{
+    KeptGame game = Sample();
+    const wxString before = KeptGameText(game);
+    // A game with nothing to undo is written as before there was undo.
+    EXPECT_FALSE(before.Contains("Undo"));
+    KeptGame read;
+    read.undo = {{1, 2}};
+    ASSERT_TRUE(ReadKeptGame(before, read));
+    EXPECT_TRUE(read.undo.empty());
+
+    for (int n : {1, 2, UNDO_DEPTH})
+    {
+        game.undo.clear();
+        for (int k = 0; k < n; ++k)
+            game.undo.push_back({1 + k % 5, 1 + (k + 2) % 5});
+        const wxString text = KeptGameText(game);
+        ASSERT_TRUE(text.StartsWith(before)) << text;
+        ASSERT_TRUE(ReadKeptGame(text, read)) << text;
+        EXPECT_TRUE(Same(game, read)) << text;
+    }
+}
+
+TEST(KeptGame, SwapsToUndoOutsideThePlayedCellsAreRefused)
+{
+    const wxString good = KeptGameText(Sample());
+    const wxString cases[] = {
+        "Undo=\n", "Undo=1\n", "Undo=1 2 3\n", "Undo=0 2\n", "Undo=2 6\n", "Undo=2 2\n",
+        "Undo=1  2\n", "Undo=1 2 \n", "Undo=-1 2\n", "Undo=1 2\nUndo=1 2\n", "Undo=1 2",
+    };
+    for (const wxString& line : cases)
+    {
+        KeptGame game;
+        EXPECT_FALSE(ReadKeptGame(good + line, game)) << line;
+    }
+    KeptGame deep = Sample();
+    deep.undo.assign(UNDO_DEPTH + 1, CellSwap{1, 2});
+    EXPECT_TRUE(KeptGameText(deep).empty());
 }
 
 TEST(KeptGame, GamesThatBreakTheRulesAreNotWritten)

@@ -241,14 +241,14 @@ void Pump(int ms)
 }
 
 bool StatusShows(const Shot& screen, const wxString& text, int boardW, int boardH,
-                 const wxString& prefix)
+                 const wxString& prefix, int nField)
 {
     // The reference is drawn with the prefix alone first, to find where it ends,
     // then with the whole text.
     wxFrame* ref = new wxFrame(nullptr, wxID_ANY, "reference", wxPoint(0, 0), wxDefaultSize);
     wxStatusBar* bar = ref->CreateStatusBar(2);
     ref->SetClientSize(boardW, 100);
-    ref->SetStatusText(prefix.empty() ? text : prefix, 1);
+    ref->SetStatusText(prefix.empty() ? text : prefix, nField);
     ref->Show(true);
     wxRect field;
     Shot shot;
@@ -258,7 +258,7 @@ bool StatusShows(const Shot& screen, const wxString& text, int boardW, int board
     while (textEnd < 0 && Seconds(start) < 30)
     {
         Pump(100);
-        if (!ref->IsShownOnScreen() || !bar->GetFieldRect(1, field))
+        if (!ref->IsShownOnScreen() || !bar->GetFieldRect(nField, field))
             continue;
         origin = bar->GetScreenPosition();
         frameAt = ref->GetScreenPosition();
@@ -279,7 +279,7 @@ bool StatusShows(const Shot& screen, const wxString& text, int boardW, int board
     }
     if (textEnd >= 0 && !prefix.empty())
     {
-        ref->SetStatusText(text, 1);
+        ref->SetStatusText(text, nField);
         Pump(300);
         shot = Grab(origin.x, origin.y, shot.w, shot.h);
     }

@@ -64,11 +64,11 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs, const std::string
 // Handles the driver's own window events for about ms.
 void Pump(int ms);
 
-// Renders text in field 1 of a status bar of our own as wide as the board, and
-// looks for it in the game's status bar below the board on screen (all of it, or
-// up to the end of prefix when given).
+// Renders text in a field (1 unless given) of a status bar of our own as wide as
+// the board, and looks for it in the game's status bar below the board on screen
+// (all of it, or up to the end of prefix when given).
 bool StatusShows(const Shot& screen, const wxString& text, int boardW, int boardH,
-                 const wxString& prefix = wxString());
+                 const wxString& prefix = wxString(), int nField = 1);
 
 bool WriteFile(const std::string& path, const std::string& text);
 

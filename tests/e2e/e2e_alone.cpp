@@ -56,28 +56,6 @@ void UsePicture(int k)
     g_solved = g_boards[k];
 }
 
-// From the game to the original view: onto the eye cell and off it again.
-bool ToOriginalView(int picture)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (!MoveTo(EYE, EYE))
-            return false;
-        for (int i = 1; i <= 3 * (attempt + 1); ++i)
-        {
-            SleepMs(100);
-            if (!MoveTo(EYE + i, EYE + 2 * i))
-                return false;
-        }
-        SleepMs(200 * (attempt + 1));
-        if (!MoveTo(BoardW() / 2, BoardH() * 3 / 4))
-            return false;
-        if (WaitFor([&] { return FindOriginalView(g_reduced[picture]); }, 10000,
-                    "the original view of " + std::string(NAMES[picture])))
-            return true;
-    }
-    return false;
-}
 
 // Rests on the next-picture button in the top-right corner until the original
 // view of the next picture shows.
@@ -189,9 +167,9 @@ bool Play(const std::string& puzzle)
 
     // Two pictures won, each reached from the one before by the next-picture button.
     const int second = (first + 1) % PICTURES, third = (first + 2) % PICTURES;
-    if (!WinShown(first, start) || !ToOriginalView(first) || !NextPicture(second))
+    if (!WinShown(first, start) || !ToOriginalView(g_reduced[first]) || !NextPicture(second))
         return false;
-    if (!WinShown(second, start) || !ToOriginalView(second) || !NextPicture(third))
+    if (!WinShown(second, start) || !ToOriginalView(g_reduced[second]) || !NextPicture(third))
         return false;
     if (!g_sawProgress)
         return Why("no screenshot caught a dwell's progress part-way");

@@ -6,6 +6,8 @@
 #include <cstring>
 
 int g_cols = 0, g_rows = 0, g_piece = 0;
+int g_button = 72;
+std::function<bool(int, const Shot&)> g_whileBarUp;
 wxImage g_solved;
 int g_current = -1;
 std::function<void(int, const Shot&)> g_whileSelecting;
@@ -13,7 +15,6 @@ std::function<void(int, const Shot&)> g_whileSelecting;
 namespace
 {
 const unsigned char FILL[3] = {234, 234, 238};
-const int BUTTON = 72, BAR_ROOM = 144;
 }
 
 // Smooth gradients with a hue step per board cell and a fine check, so that every
@@ -144,7 +145,6 @@ std::string ArrText(const std::vector<int>& arr)
     return text;
 }
 
-// Share of pixels inside r (its outline left out) that differ from the arranged board.
 double Covered(const Shot& shot, Rect r, const std::vector<int>& arr)
 {
     int all = 0, differ = 0;
@@ -184,20 +184,13 @@ bool IsBlack(const unsigned char* p)
 
 // --- the bar ------------------------------------------------------------------
 
-// Where the buttons of the bar beside cell go: the near one touches the cell (the
-// lone clip button, or swap on a two-button bar), the far one is the clip button
-// of a two-button bar.
-struct BarPlace
-{
-    Rect nearBtn, farBtn;
-};
-
 BarPlace BarBeside(int cell)
 {
     const Rect c = CellRect(cell);
-    if (BoardW() - (c.x + c.w) - BAR_ROOM > 0)
-        return {{c.x + c.w, c.y, BUTTON, BUTTON}, {c.x + c.w + BUTTON, c.y, BUTTON, BUTTON}};
-    return {{c.x - BUTTON, c.y, BUTTON, BUTTON}, {c.x - 2 * BUTTON, c.y, BUTTON, BUTTON}};
+    const int b = g_button;
+    if (BoardW() - (c.x + c.w) - 2 * b > 0)
+        return {{c.x + c.w, c.y, b, b}, {c.x + c.w + b, c.y, b, b}};
+    return {{c.x - b, c.y, b, b}, {c.x - 2 * b, c.y, b, b}};
 }
 
 bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr)
@@ -314,6 +307,8 @@ bool SwapCells(int from, int to, const std::vector<int>& arr)
         return false;
     if (!two)
         return Why("the bar beside cell " + std::to_string(to) + " has no swap button");
+    if (g_whileBarUp && !g_whileBarUp(to, GrabBoard()))
+        return false;
     std::vector<int> after = arr;
     std::swap(after[from], after[to]);
     if (!PressButton(BarBeside(to).nearBtn, to, arr, after))
@@ -429,4 +424,25 @@ bool Solve(std::vector<int>& arr, Clock::time_point start)
     }
 
     return true;
+}
+
+bool ToOriginalView(const wxImage& reduced)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!MoveTo(EYE, EYE))
+            return false;
+        for (int i = 1; i <= 3 * (attempt + 1); ++i)
+        {
+            SleepMs(100);
+            if (!MoveTo(EYE + i, EYE + 2 * i))
+                return false;
+        }
+        SleepMs(200 * (attempt + 1));
+        if (!MoveTo(BoardW() / 2, BoardH() * 3 / 4))
+            return false;
+        if (WaitFor([&] { return FindOriginalView(reduced); }, 10000, "the original view"))
+            return true;
+    }
+    return false;
 }

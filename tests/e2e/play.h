@@ -16,6 +16,8 @@ const int EYE = 76;
 
 // The board in play, set by the test before it starts.
 extern int g_cols, g_rows, g_piece;
+// Side of the bar's buttons on screen: 72, or larger when the game draws them so.
+extern int g_button;
 extern wxImage g_solved;  // the board as it looks when solved
 extern int g_current;     // the game's current cell as far as the pointer has told it
 // Called with each look at the board while a select dwell runs.
@@ -49,14 +51,36 @@ std::string ArrText(const std::vector<int>& arr);
 double TopEdge(const Shot& shot, int cell, const std::function<bool(const unsigned char*)>& pick);
 bool IsRed(const unsigned char* p);
 
+// Where the buttons of the bar beside cell go: the near one touches the cell (the
+// lone clip button, or swap on a two-button bar), the far one is the clip button
+// of a two-button bar.
+struct BarPlace
+{
+    Rect nearBtn, farBtn;
+};
+BarPlace BarBeside(int cell);
+// Share of pixels inside r (its outline left out) that differ from the arranged board.
+double Covered(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool ButtonGone(const Shot& shot, Rect r, const std::vector<int>& arr);
+bool IsBlack(const unsigned char* p);
+
 bool EnterCell(int cell);
 int OtherCell(int avoid);
 bool SelectCell(int cell, const std::vector<int>& arr, bool& twoButtons);
+// Rests on a button of the bar beside cell until the bar is taken away; the board
+// under it then shows arr, or after.
+bool PressButton(Rect button, int cell, const std::vector<int>& arr, const std::vector<int>& after);
+// Called with the two-button bar on screen, before its swap button is pressed.
+extern std::function<bool(int cell, const Shot& board)> g_whileBarUp;
 bool SwapCells(int from, int to, const std::vector<int>& arr);
 bool Settle(std::vector<int>& arr);
 // Finds the board in the original view of the picture whose reduced copy is
 // given, sets g_top and tells whether it is there.
 bool FindOriginalView(const wxImage& reduced);
 bool PassEye(std::vector<int>& arr);
+// From the game to the original view: onto the eye cell and off it again, until
+// the view of the picture whose reduced copy is given shows.
+bool ToOriginalView(const wxImage& reduced);
 // Brings every piece home, one clip and swap at a time.
 bool Solve(std::vector<int>& arr, Clock::time_point start);

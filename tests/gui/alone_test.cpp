@@ -100,12 +100,54 @@ protected:
     // Onto the eye cell and off again into cell, and a repaint of what it selected.
     void PassEye(int cell)
     {
-        MoveTo(wxPoint(10, 10));
+        MoveTo(wxPoint(40, 40));
         MoveTo(Centre(Cell(cell)));
         Pump(100);
     }
 
     wxImage Board() { return g_Bitmap->ConvertToImage(); }
+
+    // The player's own path: rest on a cell, then on the leftmost button of its
+    // bar (clip on a lone bar; swap on a two-button bar to the right of the cell).
+    void PressFirstButton(int cell)
+    {
+        // A press leaves the bar's flag set: a new select needs another cell first.
+        MoveTo(Centre(Cell(cell == 4 ? 3 : 4)));
+        MoveTo(Centre(Cell(cell)));
+        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
+        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+        const int n = c->m_nBarButton;
+        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, n, n)));
+        ASSERT_TRUE(WaitFor([&] { return !c->m_bPressPending; }, WAIT_MS));
+    }
+
+    // Lays the pieces out as map without the player's moves.
+    void Arrange(const std::vector<int>& map)
+    {
+        for (int k = 1; k < 6; ++k)
+        {
+            const int j = static_cast<int>(std::find(c->m_Map.begin(), c->m_Map.end(), map[k]) -
+                                           c->m_Map.begin());
+            if (j == k)
+                continue;
+            c->m_bClipped = true;
+            c->m_rectClip = Cell(j);
+            c->m_rectCurrent = Cell(k);
+            c->RectSwap(false);
+        }
+        ASSERT_EQ(c->m_Map, map);
+    }
+
+    // Rests on a button of the original view until it is pressed, then leaves it.
+    void PressViewButton(int button)
+    {
+        const wxRect place = c->m_rectsViewButton[button];
+        ASSERT_FALSE(place.IsEmpty()) << button;
+        MoveTo(Centre(place));
+        ASSERT_EQ(c->m_nViewButton, button);
+        ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+        MoveTo(Centre(Cell(4)));
+    }
 
     MyCanvas* c = nullptr;
 };
@@ -202,14 +244,14 @@ TEST_F(AloneTest, NextPictureButtonOnlyWhenSwitchedOn)
     const wxRect place(960 - 76, 0, 76, 76);
     EXPECT_FALSE(SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize())));
     MoveTo(Centre(place));
-    EXPECT_FALSE(c->m_timerNext.IsRunning());
+    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
 
     MyAssistance::m_strNextPicture = "1";
     c->Refresh();
     ASSERT_TRUE(WaitFor([&] {
         return SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectNextButton, place);
+    EXPECT_EQ(c->m_rectsViewButton[VIEW_NEXT], place);
 }
 
 TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
@@ -227,7 +269,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     {
         ASSERT_EQ(c->m_nViewState, 1);
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nNextState, 1);
+        ASSERT_EQ(c->m_nViewButtonState, 1);
         // The highlight: the button with a dark border.
         const wxImage screen = GrabWindow(c);
         EXPECT_LT(screen.GetRed(place.x + 2, place.y + 38), 40);
@@ -238,9 +280,47 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
         EXPECT_EQ(c->m_nSeconds, 0);
         // Resting on the button presses it once: a new press needs the pointer to leave.
         MoveTo(Centre(place) + wxPoint(1, 0));
-        EXPECT_FALSE(c->m_timerNext.IsRunning());
+        EXPECT_FALSE(c->m_timerViewButton.IsRunning());
         MoveTo(Centre(Cell(4)));
     }
+}
+
+// The real pointer rests on the button, the next picture is narrower, so the
+// pointer is left outside the window; brought straight back onto the button
+// where it now stands, its rest presses it.
+TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
+{
+    WriteSettings(wxString::Format(SETTINGS, 200) + "Next_Picture=1\n");
+    ASSERT_TRUE(Picture(0).SaveFile("a.png", wxBITMAP_TYPE_PNG));
+    // 630x630 fits as 2x2 pieces of 320: a board 640 wide.
+    ASSERT_TRUE(PatternImage(630, 630).SaveFile("b.png", wxBITMAP_TYPE_PNG));
+    StartAgain();
+    ASSERT_EQ(c->m_idPicture.strName, "a.png");
+    ASSERT_TRUE(
+        WaitFor([&] { return c->m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
+
+    // Onto the button, and a little further on it: what follows a crossing is motion.
+    const auto rest = [&] {
+        const wxPoint at = ScreenOrigin(c) + Centre(c->m_rectsViewButton[VIEW_NEXT]);
+        WarpRealPointer(at);
+        Pump(30);
+        WarpRealPointer(at + wxPoint(2, 1));
+    };
+    rest();
+    ASSERT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "b.png"; }, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&] {
+        return c->GetClientSize().x == 640 &&
+               c->m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
+    }, WAIT_MS));
+    Pump(100);
+    EXPECT_EQ(c->m_idPicture.strName, "b.png");
+
+    ParkRealPointer();
+    Pump(100);
+    rest();
+    EXPECT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "a.png"; }, WAIT_MS))
+        << "the rest on the moved button never pressed it";
+    ParkRealPointer();
 }
 
 // A first match that cannot be read hides a good picture behind it: with the
@@ -279,18 +359,8 @@ TEST_F(AloneTest, KeptGameComesBackAfterARestart)
 {
     Start("Resume=1\n", {"a.png"});
     PassEye(4);
-    // The player's own path: rest on a cell, then on the leftmost button of its bar
-    // (clip on a lone bar; swap on a two-button bar to the right of the cell).
     c->m_nSelectTime = c->m_nPressTime = 50;
-    const auto press = [&](int cell) {
-        // A press leaves the bar's flag set: a new select needs another cell first.
-        MoveTo(Centre(Cell(cell == 4 ? 3 : 4)));
-        MoveTo(Centre(Cell(cell)));
-        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
-        ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
-        MoveTo(Centre(wxRect(c->m_rectBar.x, c->m_rectBar.y, 72, 72)));
-        ASSERT_TRUE(WaitFor([&] { return !c->m_bPressPending; }, WAIT_MS));
-    };
+    const auto press = [&](int cell) { PressFirstButton(cell); };
     // A swap that leaves the game unsolved, of cells whose bars stand to the right.
     std::vector<int> before = c->m_Map;
     int from = 1, to = 4;
@@ -364,4 +434,145 @@ TEST_F(AloneTest, ForeignMismatchedOrWonGamesStartAfresh)
     wxRemoveFile("Puzzle.resume");
     c->KeepGame();
     EXPECT_FALSE(wxFileExists("Puzzle.resume"));
+}
+
+TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
+{
+    Start("Resume=1\nUndo=1\n", {"a.png"}, 50);
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    const std::vector<int> start = {0, 4, 2, 3, 1, 5};
+    Arrange(start);
+    const wxImage before = Board();
+    // Two swaps of cells whose bars stand to the right: 3 with 4, then 1 with 3.
+    for (int cell : {3, 4, 1, 3})
+        PressFirstButton(cell);
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    ASSERT_EQ(c->m_undo.size(), 2u);
+    c->KeepGame();
+
+    // The kept game comes back with what can be undone; undone one swap at a
+    // time from the original view, each rest on the button one swap.
+    StartAgain();
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
+    ASSERT_EQ(c->m_undo.size(), 2u);
+    ASSERT_EQ(c->m_nViewState, 1);
+    c->m_nPressTime = 50;
+    MoveTo(Centre(Cell(4)));
+    PressViewButton(VIEW_UNDO);
+    EXPECT_EQ(c->m_Map, (std::vector<int>{0, 4, 2, 1, 3, 5}));
+    PressViewButton(VIEW_UNDO);
+    EXPECT_EQ(c->m_Map, start);
+    EXPECT_TRUE(SamePixels(Board(), wxRect(0, 0, 960, 640), before, wxRect(0, 0, 960, 640)));
+    EXPECT_TRUE(c->m_undo.empty());
+
+    // A swap, then the winning one: the win is not undone.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    for (int cell : {3, 4, 1, 3, 3, 4})
+        PressFirstButton(cell);
+    ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(c->m_undo.empty());
+    PassEye(4);
+    ASSERT_EQ(c->m_nViewState, 1);
+    MoveTo(Centre(c->m_rectsViewButton[VIEW_UNDO]));
+    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(AloneTest, PaceButtonsStepBothTimesForTheNextDwell)
+{
+    Start("Pace_Buttons=1\n", {"a.png"}, 500);
+    ASSERT_EQ(c->m_nViewState, 1);
+    MoveTo(Centre(Cell(4)));
+    PressViewButton(VIEW_SLOWER);
+    EXPECT_EQ(c->m_nSelectTime, 1450);
+    EXPECT_EQ(c->m_nPressTime, 750);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Rest on a piece 1450 ms, on a button 750 ms");
+    PressViewButton(VIEW_FASTER);
+    PressViewButton(VIEW_FASTER);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Rest on a piece 950 ms, on a button 500 ms");
+    EXPECT_EQ(ReadText("Puzzle.ini"),
+              "Piece_Size=320\nSelect_Time=950\nPress_Time=500\nUse_Square=1\nPace_Buttons=1\n");
+    // The next select runs at the new time.
+    PassEye(4);
+    MoveTo(Centre(Cell(1)));
+    MoveTo(Centre(Cell(1)) + wxPoint(1, 1));
+    ASSERT_TRUE(c->m_timerSelect.IsRunning());
+    EXPECT_EQ(c->m_timerSelect.GetInterval(), 950);
+}
+
+TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
+{
+    Start("Button_Size=200\nNext_Picture=1\nUndo=1\n", {"a.png", "b.png"});
+    const wxImage arrow = ResourceBitmap("NextBtn", 200).ConvertToImage();
+    ASSERT_EQ(arrow.GetSize(), wxSize(152, 152));
+    ASSERT_EQ(c->m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), c->m_rectsViewButton[VIEW_NEXT], arrow,
+                          wxRect(arrow.GetSize()));
+    }));
+    EXPECT_EQ(c->m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
+
+    // A bar of two 144-pixel buttons beside cell 4, drawn from the strip at 200 %.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    c->m_bClipped = true;
+    c->m_rectClip = Cell(1);
+    MoveTo(Centre(Cell(3)));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    EXPECT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
+    const wxImage strip = ResourceBitmap("OSTbar", 200).ConvertToImage();
+    ASSERT_EQ(strip.GetSize(), wxSize(434, 290));
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), c->m_rectBar, strip, wxRect(0, 0, 288, 144));
+    }));
+    // The clip button, highlighted from the strip's second row.
+    MoveTo(wxPoint(640 + 144 + 72, 320 + 72));
+    EXPECT_EQ(c->m_nHotButton, 1);
+    EXPECT_TRUE(WaitFor([&] {
+        return SamePixels(GrabWindow(c), wxRect(784, 320, 144, 144), strip,
+                          wxRect(144, 144, 144, 144));
+    }));
+}
+
+// The original view's buttons and the larger bar keep the pointer as the
+// steady dwell does: within the tolerance, and through a slip the memory covers.
+TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
+{
+    Start("Pace_Buttons=1\nButton_Size=200\nPointer_Tolerance=20\nDwell_Memory=800\n", {"a.png"},
+          500);
+    ASSERT_EQ(c->m_nViewState, 1);
+    const wxRect slower = c->m_rectsViewButton[VIEW_SLOWER];
+    ASSERT_EQ(slower.GetSize(), wxSize(152, 152));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(slower));
+    ASSERT_EQ(c->m_nViewButtonState, 1);
+    // Within the tolerance, off the button: still resting on it.
+    MoveTo(wxPoint(slower.x - 10, slower.y + 40));
+    EXPECT_EQ(c->m_nViewButton, VIEW_SLOWER);
+    EXPECT_EQ(c->m_nViewButtonState, 1);
+    // Further away, within the memory: the dwell waits, and goes on when back.
+    MoveTo(wxPoint(slower.x - 60, slower.y + 40));
+    EXPECT_EQ(c->m_nViewButtonState, 1);
+    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    MoveTo(Centre(slower));
+    EXPECT_TRUE(c->m_timerViewButton.IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_EQ(c->m_nPressTime, 750);
+
+    // A bar of 144-pixel buttons: just below its clip button is still on it.
+    PassEye(4);
+    c->m_nSelectTime = 50;
+    c->m_bClipped = true;
+    c->m_rectClip = Cell(1);
+    MoveTo(Centre(Cell(3)));
+    MoveTo(Centre(Cell(4)));
+    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    ASSERT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
+    MoveTo(wxPoint(640 + 144 + 72, 320 + 144 + 10));
+    EXPECT_EQ(c->m_nHotButton, 1);
 }

@@ -2,9 +2,13 @@
 #include "harness.h"
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/button.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
@@ -46,6 +50,9 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(dialog->m_pShowProgressCheck->GetValue());
     EXPECT_FALSE(dialog->m_pNextPictureCheck->GetValue());
     EXPECT_FALSE(dialog->m_pResumeCheck->GetValue());
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "100 %");
+    EXPECT_FALSE(dialog->m_pPaceButtonsCheck->GetValue());
+    EXPECT_FALSE(dialog->m_pUndoCheck->GetValue());
     // Every control whole inside the dialog.
     const wxRect client(dialog->GetClientSize());
     for (wxWindow* child : dialog->GetChildren())
@@ -58,6 +65,44 @@ TEST_F(AssistanceTest, AllOffAndNothingWrittenUntilChanged)
     EXPECT_FALSE(MyAssistance::ShowsProgress());
     EXPECT_FALSE(MyAssistance::ShowsNextPicture());
     EXPECT_FALSE(MyAssistance::Resumes());
+    EXPECT_EQ(MyAssistance::ButtonSize(), 100);
+    EXPECT_FALSE(MyAssistance::ShowsPaceButtons());
+    EXPECT_FALSE(MyAssistance::OffersUndo());
+}
+
+TEST_F(AssistanceTest, ButtonSizePaceAndUndoWrittenOnceChanged)
+{
+    MyAssistance* dialog = Open();
+    ASSERT_EQ(dialog->m_pButtonSizeChoice->GetCount(), 3u);
+    dialog->m_pButtonSizeChoice->SetSelection(2);
+    dialog->m_pUndoCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Button_Size=200\nUndo=1\n");
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::ButtonSize(), 200);
+    EXPECT_TRUE(MyAssistance::OffersUndo());
+
+    dialog = Open();
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "200 %");
+    dialog->m_pButtonSizeChoice->SetSelection(1);
+    dialog->m_pPaceButtonsCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"),
+              wxString(defaultFile) + "Button_Size=150\nUndo=1\nPace_Buttons=1\n");
+    EXPECT_EQ(MyAssistance::ButtonSize(), 150);
+
+    // A size that is not offered is the buttons' own, and stays as written.
+    const wxString odd = wxString(defaultFile) + "Button_Size=175\n";
+    WriteSettings(odd);
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::ButtonSize(), 100);
+    dialog = Open();
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetStringSelection(), "100 %");
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), odd);
 }
 
 TEST_F(AssistanceTest, OnlyTheChangedKeyIsWrittenAndReadBack)
@@ -127,4 +172,51 @@ TEST_F(AssistanceTest, AChangedKeyKeepsTheFilesFormAndItsOtherLines)
     std::string bytes(static_cast<size_t>(file.Length()), '\0');
     ASSERT_EQ(file.Read(&bytes[0], bytes.size()), bytes.size());
     EXPECT_EQ(bytes, encode(text + "Resume=1\n"));
+}
+
+// Tolerance and memory: off until set, each key written once changed, values
+// out of range read as off; the dialog offers the wander measured in play.
+TEST_F(AssistanceTest, ToleranceAndMemoryWrittenOnceChangedAndTheWanderOffered)
+{
+    struct Case { const char* value; int tolerance; } reads[] = {
+        {"", 0}, {"25", 25}, {"40", 40}, {"41", 0}, {"-3", 0}, {"abc", 0}, {"12px", 12}};
+    for (const Case& c : reads)
+    {
+        MyAssistance::Forget();
+        MyAssistance::m_strPointerTolerance = c.value;
+        MyAssistance::m_bRead = true;
+        EXPECT_EQ(MyAssistance::GetPointerTolerance(), c.tolerance) << c.value;
+    }
+    MyAssistance::Forget();
+    EXPECT_EQ(MyAssistance::GetDwellMemory(), 0);
+
+    MyAssistance* dialog = Open();
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 0);
+    EXPECT_EQ(dialog->m_pMemoryEdit->GetValue(), 0);
+    EXPECT_FALSE(dialog->m_pUseWanderButton->IsEnabled());
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
+
+    // Rests whose pointer wandered 3, 4 and 33 px from where each began.
+    RestWander wander;
+    for (int d : {3, 4, 33})
+    {
+        wander.Begin(wxPoint(100, 100));
+        wander.Add(wxPoint(100 + d, 100));
+        wander.Finish();
+    }
+    dialog = new MyAssistance(frame, &wander);
+    EXPECT_TRUE(dialog->m_pWanderText->GetLabel().Contains("33 px")) << dialog->m_pWanderText->GetLabel();
+    ASSERT_TRUE(dialog->m_pUseWanderButton->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, ID_USE_WANDER);
+    dialog->m_pUseWanderButton->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 33);
+    dialog->m_pMemoryEdit->SetValue(500);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Pointer_Tolerance=33\nDwell_Memory=500\n");
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    EXPECT_EQ(rule.nTolerancePx, 33);
+    EXPECT_EQ(rule.nMemoryMs, 500);
 }

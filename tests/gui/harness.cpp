@@ -131,9 +131,14 @@ wxString ReadText(const wxString& name)
 
 void ParkRealPointer()
 {
+    WarpRealPointer(wxPoint(1599, 1199));
+}
+
+void WarpRealPointer(const wxPoint& screen)
+{
     GdkDisplay* display = gdk_display_get_default();
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gdk_device_warp(pointer, gdk_display_get_default_screen(display), 1599, 1199);
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), screen.x, screen.y);
     gdk_display_sync(display);
 }
 

@@ -34,6 +34,8 @@ wxImage PatternImage(int w, int h);
 // The real pointer of the X server rests at the screen's centre, over the
 // board; parks it far away so that only the test's own events move anything.
 void ParkRealPointer();
+// Moves the X server's real pointer to a point of the screen, as a player would.
+void WarpRealPointer(const wxPoint& screen);
 
 // The whole text of a file, or an empty text when it cannot be read.
 wxString ReadText(const wxString& name);

@@ -230,9 +230,16 @@ TEST_F(LanguageTest, EnglishAndTheCLocaleKeepEveryTextAsItWas)
         EXPECT_EQ(WordsOfCommand(ID_OPTIONS, ID_OPTIONS_DIALOG, &shownButtons), options) << which;
         EXPECT_EQ(shownButtons, (std::vector<wxString>{"Ok", "Cancel"})) << which;
         EXPECT_EQ(WordsOfCommand(ID_ASSISTANCE, ID_ASSISTANCE_DIALOG),
-                  (std::vector<wxString>{"Assistance", "&Show how long is left to rest",
-                                         "&Next picture button beside the original picture",
-                                         "&Resume the game after a restart", "Ok", "Cancel"}))
+                  (std::vector<wxString>{
+                      "Assistance", "&Show how long is left to rest",
+                      "&Next picture button beside the original picture",
+                      "&Resume the game after a restart", "Button si&ze:",
+                      "&Pace buttons (slower, faster) beside the original picture",
+                      "Und&o button beside the original picture", "Pointer &tolerance:", "px",
+                      "&Dwell memory:", "ms",
+                      "The pointer's wander is measured as you play:\n"
+                      "rest on a few pieces first.",
+                      "&Use 0 px as the tolerance", "Ok", "Cancel"}))
             << which;
         EXPECT_EQ(RunningText(7, 3725), "Pieces in wrong place 7. Time:  1:02:05") << which;
         EXPECT_EQ(WinText(360000), "You Do It ! Time: 100:00:00") << which;
