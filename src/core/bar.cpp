@@ -151,9 +151,11 @@ wxRect BarButtonRect(const wxRect& rectBar, int nFirst, int column, int nButton)
 }
 
 int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoint& pt,
-                  int nTolerancePx, int nButton)
+                  int nTolerancePx, const wxRect& rectCell, int nButton)
 {
     int best = -1;
+    if (!rectCell.IsEmpty() && DistanceToRect(pt, rectCell) == 0)
+        return best;
     double bestDistance = 0;
     const int nButtons = bClipped ? 2 : 1;
     for (int column = nFirst; column < nFirst + nButtons; ++column)

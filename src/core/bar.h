@@ -63,6 +63,8 @@ int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& 
 wxRect BarButtonRect(const wxRect& rectBar, int nFirst, int column, int nButton = BAR_BUTTON);
 
 // The strip column of the bar button nearest pt that lies within
-// nTolerancePx of it, or -1.
+// nTolerancePx of it, or -1. A pointer in rectCell, the cell the bar serves,
+// rests on that cell: on a small cell its centre may lie within the tolerance
+// of a button, which must not press itself under a pointer that stayed put.
 int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoint& pt,
-                  int nTolerancePx, int nButton = BAR_BUTTON);
+                  int nTolerancePx, const wxRect& rectCell, int nButton = BAR_BUTTON);

@@ -17,6 +17,8 @@
 
 namespace
 {
+const size_t PICTURE_READ_BUFFER_BYTES = 64 * 1024;
+
 // The reduction that still gives the board at least the largest size it
 // can show; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
@@ -159,10 +161,11 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
     }
-    // The handler whose header was read decodes, from the same open file, buffered
-    // as the toolkit buffers a file it opens itself.
+    // The handler whose header was read decodes, from the same open file. The
+    // handlers ask for a kilobyte or two at a time: a buffer far larger than the
+    // toolkit's own turns a photo's thousands of reads into a few dozen.
     PictureStream file(fd, header);
-    wxBufferedInputStream stream(file);
+    wxBufferedInputStream stream(file, PICTURE_READ_BUFFER_BYTES);
     if (!image.LoadFile(stream, HandlerType(header.format)) ||
         !IsPictureSizeAllowed(image.GetWidth(), image.GetHeight()))
         return false;

@@ -135,6 +135,7 @@ int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
     // A bar no button of which answers stays so, whatever the tolerance.
     if (column < 0 && m_rectBar.x > 0)
         column = BarColumnNear(m_rectBar, m_nBarFirst, m_bClipped, pt, rule.nTolerancePx,
+                               m_rectCurrent,
                                m_nBarButton);
     return column;
 }

@@ -333,10 +333,19 @@ TEST(BarButtons, ScaleWithTheButtonAndAnswerWithinTheTolerance)
         {{330, 240}, 10, 0},  // just below the swap button
         {{470, 200}, 10, 1},  // just past the clip button
         {{475, 200}, 10, -1},
-        {{300, 200}, 30, 0},  // in the cell, within 30 of the swap button
+        {{300, 200}, 30, -1}, // in the cell the bar serves, within 30 of the swap button
+        {{330, 150}, 30, 0},  // above the bar, beside the cell
         {{400, 200}, 30, 1},  // on the clip button itself
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BarColumnNear(bar.rectBar, bar.nFirst, true, c.pt, c.tol), c.column)
+        EXPECT_EQ(BarColumnNear(bar.rectBar, bar.nFirst, true, c.pt, c.tol, cell), c.column)
             << c.pt.x << "," << c.pt.y << " tol " << c.tol;
+
+    // A pointer resting at the centre of a 40-pixel cell is 20 pixels from the
+    // bar beside it: it stays on its cell, however large the tolerance.
+    const wxRect small(160, 160, 40, 40);
+    const BarLayout beside = PlaceBar(small, wxSize(960, 640), true);
+    const wxPoint centre(180, 180);
+    EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre, 40, small), -1);
+    EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre, 40, wxRect()), 0);
 }
