@@ -15,6 +15,7 @@
 
 #include "decoder/decode.h"
 #include "decoder/handlers.h"
+#include "core/decode_reply.h"
 #include "core/fitting.h"
 #include "core/orientation.h"
 #include "core/picture_size.h"
@@ -42,6 +43,38 @@ void CheckFit(int w, int h, int nPieceSize, bool bSquare)
     {
         std::fprintf(stderr, "fitting %dx%d (piece %d, square %d) gives no whole board\n", w, h,
                      nPieceSize, bSquare ? 1 : 0);
+        std::abort();
+    }
+}
+
+bool ReadHeaderOf(const std::string& path, PictureHeader& header)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool bTold = fd >= 0 && ReadPictureHeader(fd, header);
+    if (fd >= 0)
+        close(fd);
+    return bTold;
+}
+
+// A refusal for size tells the size the header states, over the limit, in an answer the
+// game takes as that refusal.
+void CheckTooLarge(const DecodedPicture& picture)
+{
+    PictureHeader header;
+    ReplyHeader reply;
+    reply.bTooLarge = true;
+    reply.nFullW = picture.nFullW;
+    reply.nFullH = picture.nFullH;
+    unsigned char bytes[REPLY_HEADER_BYTES];
+    EncodeReplyHeader(reply, bytes);
+    ReplyHeader read;
+    if (picture.image.IsOk() || !ReadHeaderOf(g_path, header) ||
+        header.nWidth != picture.nFullW || header.nHeight != picture.nFullH ||
+        !IsPictureTooLarge(picture.nFullW, picture.nFullH) || !DecodeReplyHeader(bytes, read) ||
+        !read.bTooLarge || read.nFullW != picture.nFullW || read.nFullH != picture.nFullH)
+    {
+        std::fprintf(stderr, "refused as too large at %dx%d, its header told %lldx%lld\n",
+                     picture.nFullW, picture.nFullH, header.nWidth, header.nHeight);
         std::abort();
     }
 }
@@ -91,10 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The header read before the decode told the size the handler made: the
         // pixel limit held before anything was allocated.
         PictureHeader header;
-        const int fd = open(g_path.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool bTold = fd >= 0 && ReadPictureHeader(fd, header);
-        if (fd >= 0)
-            close(fd);
+        const bool bTold = ReadHeaderOf(g_path, header);
         const bool bTurned = IsOrientationTurned(header.nOrientation);
         const long long toldW = bTurned ? header.nHeight : header.nWidth;
         const long long toldH = bTurned ? header.nWidth : header.nHeight;
@@ -109,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (bool bSquare : {true, false})
                 CheckFit(picture.nFullW, picture.nFullH, nPieceSize, bSquare);
     }
+    else if (picture.bTooLarge)
+        CheckTooLarge(picture);
     unlink(g_path.c_str());
     return 0;
 }

@@ -2,7 +2,6 @@
 #include "app/frame.h"
 
 #include <algorithm>
-#include <climits>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -393,25 +392,16 @@ bool MyFrame::PastePicture()
         m_canvas->Refresh(true, nullptr);
         return false;
     }
-    // The size its header states is refused before anything is decoded; the
-    // decoder checks it again, and the pixels it makes.
-    long long w = 0, h = 0;
-    const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (PictureSizeFromHeader(head, bytes.size(), w, h) && !IsPictureSizeAllowed(w, h))
-    {
-        wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
-                       "than %lld pixels in all."),
-                     static_cast<int>(std::min<long long>(w, INT_MAX)),
-                     static_cast<int>(std::min<long long>(h, INT_MAX)), MAX_PICTURE_PIXELS);
-        m_canvas->Refresh(true, nullptr);
-        return true;
-    }
     const int fd = PictureBytesFile(bytes.data(), bytes.size());
     bytes = std::string();
     if (fd < 0)
         return true;
     DecodeForBoard(fd, [this](bool bTaken, DecodedPicture& picture) {
-        if (bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
+        if (picture.bTooLarge)
+            wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
+                           "than %lld pixels in all."),
+                         picture.nFullW, picture.nFullH, MAX_PICTURE_PIXELS);
+        else if (bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
         {
             SetTitle(_("Puzzle from the clipboard "));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);

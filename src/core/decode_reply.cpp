@@ -9,6 +9,7 @@
 namespace
 {
 const unsigned char MAGIC[4] = {'P', 'Z', 'D', '1'};
+const uint32_t ALPHA = 1, MASK = 2, TOO_LARGE = 4;
 
 void PutWord(unsigned char* out, uint32_t value)
 {
@@ -32,7 +33,8 @@ void EncodeReplyHeader(const ReplyHeader& header, unsigned char* out)
     PutWord(out + 8, static_cast<uint32_t>(header.nHeight));
     PutWord(out + 12, static_cast<uint32_t>(header.nFullW));
     PutWord(out + 16, static_cast<uint32_t>(header.nFullH));
-    PutWord(out + 20, (header.bAlpha ? 1u : 0u) | (header.bMask ? 2u : 0u));
+    PutWord(out + 20, (header.bAlpha ? ALPHA : 0u) | (header.bMask ? MASK : 0u) |
+                          (header.bTooLarge ? TOO_LARGE : 0u));
     PutWord(out + 24, header.bMask ? (static_cast<uint32_t>(header.nMaskRed) << 16) |
                                          (static_cast<uint32_t>(header.nMaskGreen) << 8) |
                                          header.nMaskBlue
@@ -46,18 +48,27 @@ bool DecodeReplyHeader(const unsigned char* bytes, ReplyHeader& out)
     const uint32_t w = GetWord(bytes + 4), h = GetWord(bytes + 8);
     const uint32_t fullW = GetWord(bytes + 12), fullH = GetWord(bytes + 16);
     const uint32_t flags = GetWord(bytes + 20), mask = GetWord(bytes + 24);
+    if (flags == TOO_LARGE)
+    {
+        // Its size alone: the picture was never decoded.
+        if (w != 0 || h != 0 || mask != 0 || fullW > static_cast<uint32_t>(INT32_MAX) ||
+            fullH > static_cast<uint32_t>(INT32_MAX) ||
+            !IsPictureTooLarge(fullW, fullH))
+            return false;
+    }
     // A reduced decode is never larger than the picture it stands for.
-    if (w < 1 || h < 1 || !IsPictureSizeAllowed(w, h) || fullW < w || fullH < h ||
-        fullW > static_cast<uint32_t>(MAX_FULL_SIDE) ||
-        fullH > static_cast<uint32_t>(MAX_FULL_SIDE) || flags > 3 || mask > 0xFFFFFF ||
-        (!(flags & 2) && mask != 0))
+    else if (w < 1 || h < 1 || !IsPictureSizeAllowed(w, h) || fullW < w || fullH < h ||
+             fullW > static_cast<uint32_t>(MAX_FULL_SIDE) ||
+             fullH > static_cast<uint32_t>(MAX_FULL_SIDE) || flags > (ALPHA | MASK) ||
+             mask > 0xFFFFFF || (!(flags & MASK) && mask != 0))
         return false;
     out.nWidth = static_cast<int>(w);
     out.nHeight = static_cast<int>(h);
     out.nFullW = static_cast<int>(fullW);
     out.nFullH = static_cast<int>(fullH);
-    out.bAlpha = (flags & 1) != 0;
-    out.bMask = (flags & 2) != 0;
+    out.bAlpha = (flags & ALPHA) != 0;
+    out.bMask = (flags & MASK) != 0;
+    out.bTooLarge = flags == TOO_LARGE;
     out.nMaskRed = static_cast<unsigned char>(mask >> 16);
     out.nMaskGreen = static_cast<unsigned char>(mask >> 8);
     out.nMaskBlue = static_cast<unsigned char>(mask);

@@ -5,6 +5,8 @@
 
 // The decoded picture's sizes, whether an alpha plane follows its RGB bytes, and
 // the colour that stands for transparent pixels in formats that mark them so.
+// Or, for a picture refused before decoding for the size its header states, that
+// size alone: no pixels, and nothing else set.
 struct ReplyHeader
 {
     int nWidth = 0, nHeight = 0; // the pixels sent
@@ -12,6 +14,7 @@ struct ReplyHeader
     bool bAlpha = false;
     bool bMask = false;
     unsigned char nMaskRed = 0, nMaskGreen = 0, nMaskBlue = 0;
+    bool bTooLarge = false;
 };
 
 const size_t REPLY_HEADER_BYTES = 28;
@@ -22,8 +25,12 @@ const int MAX_FULL_SIDE = 1 << 20;
 
 void EncodeReplyHeader(const ReplyHeader& header, unsigned char* out);
 
-// Reads a header from REPLY_HEADER_BYTES bytes; false unless it is well formed
-// and describes a picture the game can take.
+// The decoder's exit status when its answer is a refusal for size, so that neither
+// a picture nor a refusal is read from a decoder that meant the other.
+const int DECODER_TOO_LARGE_STATUS = 7;
+
+// Reads a header from REPLY_HEADER_BYTES bytes; false unless it is well formed and
+// describes a picture the game can take, or a refusal of one that is too large.
 bool DecodeReplyHeader(const unsigned char* bytes, ReplyHeader& out);
 
 // How many pixel bytes follow a valid header: RGB, then alpha if any.

@@ -1,4 +1,4 @@
-// picture_size.h: a picture's width and height read from its first bytes, before it is decoded.
+// picture_size.h: the pixel limit, and the first bytes that tell a file can be a picture.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,12 @@
 // they would take hundreds of megabytes before fitting shrinks them.
 const long long MAX_PICTURE_PIXELS = 100000000LL;
 
-// Width and height from the header of a PNG, GIF, BMP, JPEG, PCX, PNM, TIFF
-// or XPM file whose first n bytes are head; false when the size cannot be
-// told from them (the decoder then has the last word).
-bool PictureSizeFromHeader(const unsigned char* head, size_t n, long long& width,
-                           long long& height);
-
 // True when a picture of this size can be taken.
 bool IsPictureSizeAllowed(long long width, long long height);
+
+// True when a picture of this size has pixels, only too many: the one refusal the
+// player is told the size of. An empty or negative side is no size at all.
+bool IsPictureTooLarge(long long width, long long height);
 
 // Enough of a file's start to tell whether it can be a picture.
 const size_t PICTURE_SIGNATURE_BYTES = 16;

@@ -1,7 +1,9 @@
 // decode.cpp: a picture file decoded by the toolkit, a JPEG only as large as the board needs, turned upright.
 #include "decoder/decode.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,15 +153,25 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 
     // The pixel limit holds for what is decoded: a JPEG counts at its reduced size.
     const int denominator = bJpeg ? ReductionFor(w, h, orientation, request) : 1;
-    if (!IsPictureSizeAllowed(ReducedSide(w, denominator), ReducedSide(h, denominator)))
+    const long long reducedW = ReducedSide(w, denominator), reducedH = ReducedSide(h, denominator);
+    if (!IsPictureSizeAllowed(reducedW, reducedH))
+    {
+        // The player is told the size the file states, not what it would be decoded at.
+        if (IsPictureTooLarge(reducedW, reducedH))
+        {
+            out.bTooLarge = true;
+            out.nFullW = static_cast<int>(std::min<long long>(w, INT_MAX));
+            out.nFullH = static_cast<int>(std::min<long long>(h, INT_MAX));
+        }
         return false;
+    }
 
     wxImage image;
     if (denominator > 1)
     {
         // The handler picks the strongest reduction that fits inside these.
-        image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(ReducedSide(w, denominator)));
-        image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(ReducedSide(h, denominator)));
+        image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(reducedW));
+        image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(reducedH));
     }
     // The handler whose header was read decodes, from the same open file. The
     // handlers ask for a kilobyte or two at a time: a buffer far larger than the

@@ -19,11 +19,13 @@ struct DecodedPicture
     wxImage image;        // the pixels (alpha kept), possibly reduced, already upright
     int nFullW = 0;       // the picture's full size, upright: the fitting's geometry comes from it
     int nFullH = 0;
+    bool bTooLarge = false; // refused undecoded: nFullW x nFullH is the size its header states
 };
 
 // Decodes the regular file open on fd with the toolkit's handler for its content,
 // once its header has told a size within the pixel limit; false when it is not a
-// picture the game can take. Reads with pread: the descriptor's offset is left alone.
+// picture the game can take, with out.bTooLarge set where that size was over the
+// limit. Reads with pread: the descriptor's offset is left alone.
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out);
 
 // The same for the file at path, opened here.

@@ -2,8 +2,10 @@
 //
 // The game starts it without a shell, with the arguments MAX_W MAX_H GAME_PID: the picture as
 // an open file on descriptor 4, a file in memory for its answer on descriptor 3. It opens no
-// file itself. The game reads the answer once it has ended with status 0. A decoder that
-// crashes, loops or runs out of memory here costs the game nothing but this one picture.
+// file itself. The game reads the answer once it has ended with status 0, or with
+// DECODER_TOO_LARGE_STATUS for a picture refused for the size its header states, whose
+// answer is that size alone. A decoder that crashes, loops or runs out of memory here
+// costs the game nothing but this one picture.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -149,6 +151,21 @@ bool WriteAll(const void* data, size_t n)
     return true;
 }
 
+// Writes the refusal of a picture too large to decode, its stated size alone, from the
+// file's start and cuts the file to it.
+bool SendTooLarge(const DecodedPicture& picture)
+{
+    ReplyHeader header;
+    header.bTooLarge = true;
+    header.nFullW = picture.nFullW;
+    header.nFullH = picture.nFullH;
+    unsigned char bytes[REPLY_HEADER_BYTES];
+    EncodeReplyHeader(header, bytes);
+    ReplyHeader check;
+    return DecodeReplyHeader(bytes, check) && check.bTooLarge && WriteAll(bytes, sizeof bytes) &&
+           ftruncate(REPLY_FD, sizeof bytes) == 0;
+}
+
 // Writes the answer from the file's start and cuts the file to it.
 bool SendPicture(const DecodedPicture& picture)
 {
@@ -204,7 +221,13 @@ int DecodeAndSend(const DecodeRequest& request)
 #endif
     DecodedPicture picture;
     if (!DecodePicture(PICTURE_FD, request, picture) || !picture.image.IsOk())
-        return 1;
+    {
+        if (!picture.bTooLarge)
+            return 1;
+        if (!SendTooLarge(picture))
+            return 4;
+        return close(REPLY_FD) == 0 ? DECODER_TOO_LARGE_STATUS : 4;
+    }
     ScaleForBoard(picture, request);
     if (!SendPicture(picture))
         return 4;

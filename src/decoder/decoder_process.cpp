@@ -97,6 +97,14 @@ bool ReadDecoderAnswer(int fd, DecodedPicture& out)
     const size_t alphaBytes = pixelBytes - rgbBytes;
     if (static_cast<unsigned long long>(status.st_size) != REPLY_HEADER_BYTES + pixelBytes)
         return false;
+    if (header.bTooLarge)
+    {
+        out = DecodedPicture();
+        out.bTooLarge = true;
+        out.nFullW = header.nFullW;
+        out.nFullH = header.nFullH;
+        return true;
+    }
     unsigned char* rgb = static_cast<unsigned char*>(std::malloc(rgbBytes));
     unsigned char* alpha =
         header.bAlpha ? static_cast<unsigned char*>(std::malloc(alphaBytes)) : nullptr;
@@ -243,7 +251,7 @@ int PictureDecode::OnNotStarted(void* self)
 void PictureDecode::Finish(bool bEnded)
 {
     StopWatching();
-    bool bSucceeded = false;
+    bool bSucceeded = false, bRefusedTooLarge = false;
     if (m_pid > 0)
     {
         int status = 0;
@@ -253,11 +261,18 @@ void PictureDecode::Finish(bool bEnded)
         }
         m_nPeakKb = usage.ru_maxrss;
         bSucceeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        bRefusedTooLarge = WIFEXITED(status) && WEXITSTATUS(status) == DECODER_TOO_LARGE_STATUS;
         m_pid = -1;
     }
     CloseIfOpen(m_pidfd);
     DecodedPicture picture;
-    const bool bTaken = bEnded && bSucceeded && ReadDecoderAnswer(m_answer, picture);
+    // The answer counts only as the kind its exit status announced.
+    const bool bAnswered = bEnded && (bSucceeded || bRefusedTooLarge) &&
+                           ReadDecoderAnswer(m_answer, picture) &&
+                           picture.bTooLarge == bRefusedTooLarge;
+    if (!bAnswered)
+        picture = DecodedPicture();
+    const bool bTaken = bAnswered && !picture.bTooLarge;
     CloseIfOpen(m_answer);
     // Told last: what it does may end this object.
     DecodeDone done = std::move(m_done);
@@ -273,7 +288,7 @@ bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request
     PictureDecode decode(decoder, fd, request, nWaitMs, [&](bool bOk, DecodedPicture& picture) {
         bDone = true;
         bTaken = bOk;
-        if (bOk)
+        if (bOk || picture.bTooLarge)
             out = picture;
     });
     while (!bDone)

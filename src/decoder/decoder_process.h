@@ -25,16 +25,18 @@ wxString DecoderPath();
 // handed to a decoder as a file is; -1 when none could be made.
 int PictureBytesFile(const void* data, size_t n);
 
-// What comes of a picture: taken, with its pixels, or unreadable.
+// What comes of a picture: taken, with its pixels, or not; then picture.bTooLarge tells one
+// refused for the size its header states, with that size, from one unreadable.
 using DecodeDone = std::function<void(bool bTaken, DecodedPicture& picture)>;
 
 // One picture, in the open file fd (the caller keeps its own descriptor), decoded
 // in a decoder process of its own for a board that shows it at most at request's
 // size. The process is started without a shell, gets nothing of the game's but the
 // picture, its answer file and standard error, and is killed past nWaitMs. done is
-// called once, from the event loop, never from within the constructor; unreadable
-// covers every picture not taken: not a picture, the decoder missing, crashed or
-// over a limit, past the wait, or an answer that is not exactly a valid picture.
+// called once, from the event loop, never from within the constructor. A picture not
+// taken is unreadable (not a picture, the decoder missing, crashed or over a limit,
+// past the wait, or an answer that is not exactly a valid picture), save one refused
+// for its size by a decoder that ended with that status and answered exactly that.
 class PictureDecode
 {
 public:
@@ -68,10 +70,12 @@ private:
 };
 
 // The same, waited for here by handling the event loop's events meanwhile: for the
-// tests and the benchmark. *pPeakKb, when given, takes the process's peak memory.
+// tests and the benchmark. out takes the picture taken, or the size of one refused as
+// too large. *pPeakKb, when given, takes the process's peak memory.
 bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request, int nWaitMs,
                    DecodedPicture& out, long* pPeakKb = nullptr);
 
 // Reads and checks a decoder's answer from the file fd: a header, then exactly the pixels
-// it announces. False, with out untouched, for anything else.
+// it announces; or a refusal for size, the header alone (out.bTooLarge, with the size).
+// False, with out untouched, for anything else.
 bool ReadDecoderAnswer(int fd, DecodedPicture& out);

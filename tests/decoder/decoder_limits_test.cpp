@@ -13,6 +13,7 @@
 #include <wx/palette.h>
 
 #include "core/decode_reply.h"
+#include "picture_bytes.h"
 
 namespace
 {
@@ -56,9 +57,34 @@ DecoderRun Decode(const std::string& path)
     return run;
 }
 
+// The picture as a file of its own, run through the decoder program.
+DecoderRun DecodeBytes(const Bytes& bytes)
+{
+    char path[] = "/tmp/puzzle-limits-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return DecoderRun();
+    const bool bWritten = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    const DecoderRun run = bWritten ? Decode(path) : DecoderRun();
+    unlink(path);
+    return run;
+}
+
 bool Refused(const DecoderRun& run)
 {
-    return WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 && run.answer.empty();
+    return WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 &&
+           WEXITSTATUS(run.status) != DECODER_TOO_LARGE_STATUS && run.answer.empty();
+}
+
+// Refused for the size its header states, and saying so: that size, nothing more.
+bool RefusedAsTooLarge(const DecoderRun& run, int w, int h)
+{
+    ReplyHeader header;
+    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == DECODER_TOO_LARGE_STATUS &&
+           run.answer.size() == REPLY_HEADER_BYTES &&
+           DecodeReplyHeader(run.answer.data(), header) && header.bTooLarge &&
+           header.nFullW == w && header.nFullH == h;
 }
 
 bool Answered(const DecoderRun& run, int w, int h)
@@ -74,22 +100,37 @@ bool Answered(const DecoderRun& run, int w, int h)
 // handlers read it, and above what the decoder needs for itself with the sanitizers.
 const long MODEST_KB = 256 * 1024;
 
+enum class Outcome
+{
+    Loads,    // decoded reduced to what the board needs, w x h
+    TooLarge, // refused, stating w x h
+    Refused
+};
+
 struct HostileCase
 {
     const char* file;
-    bool bLoads; // decoded reduced to what the board needs
+    Outcome outcome;
+    int w, h;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.file; }
 
 const HostileCase HOSTILE[] = {
-    {"jpeg-junk-before-frame.jpg", true},   // 20000x15000, decoded at an eighth
-    {"pnm-header-on-one-line.ppm", false},  // "P6 1 1 255" then 20000x20000
-    {"pnm-comment-after-magic.ppm", false}, // "P6#..." then 20000x20000
-    {"tiff-width-twice.tif", false},        // 14000, then 1: libtiff takes the first
-    {"tiff-width-8-bytes.tif", false},      // a width of 14000 in eight bytes
-    {"bigtiff.tif", false},                 // 14000x14000
-    {"pcx-not-run-length.pcx", false},      // 20000x20000, its handler takes any encoding
+    // 20000x15000, decoded at an eighth
+    {"jpeg-junk-before-frame.jpg", Outcome::Loads, 840, 630},
+    // "P6 1 1 255" then 20000x20000
+    {"pnm-header-on-one-line.ppm", Outcome::TooLarge, 20000, 20000},
+    // "P6#..." then 20000x20000
+    {"pnm-comment-after-magic.ppm", Outcome::TooLarge, 20000, 20000},
+    // 14000, then 1: libtiff takes the first
+    {"tiff-width-twice.tif", Outcome::TooLarge, 14000, 14000},
+    // a width of 14000 in eight bytes
+    {"tiff-width-8-bytes.tif", Outcome::TooLarge, 14000, 14000},
+    // 14000x14000
+    {"bigtiff.tif", Outcome::TooLarge, 14000, 14000},
+    // 20000x20000, its handler takes any encoding
+    {"pcx-not-run-length.pcx", Outcome::TooLarge, 20000, 20000},
 };
 
 class HostileTest : public ::testing::TestWithParam<HostileCase>
@@ -101,8 +142,10 @@ TEST_P(HostileTest, RefusedBeforeAnythingLargeIsAllocated)
 {
     const HostileCase& c = GetParam();
     const DecoderRun run = Decode(std::string(PUZZLE_FIXTURES "/hostile/") + c.file);
-    if (c.bLoads)
-        EXPECT_TRUE(Answered(run, 840, 630)) << "status " << run.status;
+    if (c.outcome == Outcome::Loads)
+        EXPECT_TRUE(Answered(run, c.w, c.h)) << "status " << run.status;
+    else if (c.outcome == Outcome::TooLarge)
+        EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << "status " << run.status;
     else
         EXPECT_TRUE(Refused(run)) << "status " << run.status;
     EXPECT_LT(run.nPeakKb, MODEST_KB);
@@ -146,4 +189,35 @@ TEST(DecoderLimits, GifOfThousandsOfFramesCostsOneFrame)
     unlink(path);
     EXPECT_TRUE(Answered(run, 630, 630)) << "status " << run.status;
     EXPECT_LT(run.nPeakKb, MODEST_KB);
+}
+
+// The size a header states over the limit comes back to be told to the player; a file
+// that states no size, or one without pixels, is only unreadable.
+TEST(DecoderLimits, SizeOverTheLimitIsAnsweredAsTooLargeAndJunkAsUnreadable)
+{
+    const std::string junk = "this is no picture at all";
+    const std::string empty = "P6\n0 5\n255\n";
+    const std::string ppm = "P6\n100000 1001\n255\n";
+    const struct
+    {
+        const char* label;
+        Bytes bytes;
+        Outcome outcome;
+        int w, h;
+    } cases[] = {
+        {"png", PngHeader(20000, 20000), Outcome::TooLarge, 20000, 20000},
+        {"png one row over", PngHeader(10000, 10001), Outcome::TooLarge, 10000, 10001},
+        {"pnm one side over", Bytes(ppm.begin(), ppm.end()), Outcome::TooLarge, 100000, 1001},
+        {"pnm without pixels", Bytes(empty.begin(), empty.end()), Outcome::Refused, 0, 0},
+        {"junk", Bytes(junk.begin(), junk.end()), Outcome::Refused, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const DecoderRun run = DecodeBytes(c.bytes);
+        if (c.outcome == Outcome::TooLarge)
+            EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << c.label << ", status " << run.status;
+        else
+            EXPECT_TRUE(Refused(run)) << c.label << ", status " << run.status;
+        EXPECT_LT(run.nPeakKb, MODEST_KB) << c.label;
+    }
 }

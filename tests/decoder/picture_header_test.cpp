@@ -8,16 +8,14 @@
 #include <vector>
 #include <wx/image.h>
 #include <wx/mstream.h>
-#include <zlib.h>
 
 #include "core/picture_size.h"
 #include "decoder/decode.h"
 #include "decoder/picture_header.h"
+#include "picture_bytes.h"
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
-
 Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A regular file in memory holding bytes.
@@ -31,28 +29,6 @@ int FileOf(const Bytes& bytes)
         return -1;
     }
     return fd;
-}
-
-void Be32(Bytes& b, unsigned long v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(static_cast<unsigned char>(v >> s));
-}
-
-// A PNG's signature, its IHDR and the start of its first IDAT: all libpng reads of a header.
-Bytes PngHeader(unsigned long w, unsigned long h)
-{
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Be32(b, 13);
-    Bytes chunk = {'I', 'H', 'D', 'R'};
-    Be32(chunk, w);
-    Be32(chunk, h);
-    chunk.insert(chunk.end(), {8, 2, 0, 0, 0});
-    b.insert(b.end(), chunk.begin(), chunk.end());
-    Be32(b, crc32(0, chunk.data(), static_cast<uInt>(chunk.size())));
-    Be32(b, 0);
-    b.insert(b.end(), {'I', 'D', 'A', 'T'});
-    return b;
 }
 
 Bytes Saved(const wxImage& image, wxBitmapType type)
@@ -114,6 +90,37 @@ Bytes Pcx(int version, int planes, unsigned x0, unsigned x1, unsigned y1)
     return b;
 }
 
+// A JPEG's segments up to its first scan, all libjpeg reads of a header: a JFIF
+// segment and an empty table before a progressive frame of w x h.
+Bytes JpegHeader(unsigned w, unsigned h)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    b.insert(b.end(), {0xFF, 0xC4, 0, 19, 0});
+    b.insert(b.end(), 16, 0);
+    b.insert(b.end(), {0xFF, 0xC2, 0, 17, 8, static_cast<unsigned char>(h >> 8),
+                       static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
+                       static_cast<unsigned char>(w), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0x11, 3, 0x11, 0, 0, 0});
+    return b;
+}
+
+// A TIFF of one directory: its width a LONG, its height a SHORT, and its one strip.
+Bytes Tiff(bool bLittle, unsigned long w, unsigned h)
+{
+    Bytes b = bLittle ? Bytes{'I', 'I', 42, 0} : Bytes{'M', 'M', 0, 42};
+    auto put = [&b, bLittle](unsigned long v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * (bLittle ? i : n - 1 - i))));
+    };
+    put(8, 4);
+    put(3, 2);
+    put(256, 2), put(4, 2), put(1, 4), put(w, 4);
+    put(257, 2), put(3, 2), put(1, 4), put(h, 2), put(0, 2);
+    put(273, 2), put(4, 2), put(1, 4), put(8, 4);
+    put(0, 4);
+    return b;
+}
+
 struct HeaderCase
 {
     const char* name;
@@ -136,8 +143,14 @@ std::vector<HeaderCase> Cases()
          PictureFormat::Png, 0, 0},
         {"PngBrokenChecksum", [] { Bytes b = PngHeader(6, 4); b[29] ^= 1; return b; }(), false,
          PictureFormat::Png, 0, 0},
+        {"JpegFrameAfterOtherSegments", JpegHeader(6000, 4000), true, PictureFormat::Jpeg, 6000,
+         4000},
         {"JpegOnlyItsStart", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 6, 'J', 'F', 'I', 'F'}, false,
          PictureFormat::Jpeg, 0, 0},
+        {"TiffLittleEndian", Tiff(true, 3000, 2000), true, PictureFormat::Tiff, 3000, 2000},
+        {"TiffBigEndian", Tiff(false, 3000, 2000), true, PictureFormat::Tiff, 3000, 2000},
+        {"TiffDirectoryPastItsEnd", Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F}, false,
+         PictureFormat::Tiff, 0, 0},
         {"TiffOnlyItsStart", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, false, PictureFormat::Tiff, 0, 0},
         {"Bmp", Bmp(false, 10000, -100), true, PictureFormat::Bmp, 10000, 100},
         {"BmpCore", Bmp(true, 300, 200), true, PictureFormat::Bmp, 300, 200},
@@ -161,11 +174,14 @@ std::vector<HeaderCase> Cases()
         {"PnmCommentBetweenTheSides", FromString("P6\n3 #x\n2\n"), true, PictureFormat::Pnm, 3,
          0},
         {"PnmNegativeSide", FromString("P6\n-1 2\n255\n"), true, PictureFormat::Pnm, -1, 2},
+        {"PnmCutInAComment", FromString("P6 \n#"), true, PictureFormat::Pnm, 0, 0},
         {"PnmWithTextToDecode", FromString("P6\n\xc3\xa9 3 2\n"), false, PictureFormat::Pnm, 0,
          0},
         {"PnmOfOneBitIsNoHandlers", FromString("P1\n3 2\n"), false, NONE, 0, 0},
         {"Gif", Join({GifScreen("GIF89a", 10, 10), GifFrame(4, 3), FromString(";")}), true,
          PictureFormat::Gif, 4, 3},
+        {"GifWideFrame", Join({GifScreen("GIF89a", 60000, 2), GifFrame(60000, 2)}), true,
+         PictureFormat::Gif, 60000, 2},
         {"GifFrameLargerThanItsScreen", Join({GifScreen("GIF89a", 2, 2), GifFrame(300, 200)}),
          true, PictureFormat::Gif, 300, 200},
         {"GifExtensionsAndStrayBytesBeforeItsFrame",

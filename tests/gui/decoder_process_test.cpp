@@ -29,6 +29,7 @@ struct FakeDecoder
     std::string answer; // printf format, written to descriptor 3
     const char* then;   // shell command run after the answer
     bool bTaken;
+    bool bTooLarge = false; // not taken, refused as a picture of 20000x20001
 };
 
 std::string Escaped(const unsigned char* bytes, size_t n)
@@ -56,6 +57,22 @@ std::string Header(int w, int h, bool bAlpha = false, int fullW = 0, int fullH =
     EncodeReplyHeader(header, bytes);
     return Escaped(bytes, sizeof bytes);
 }
+
+// A refusal for size as printf text, true to the format unless told otherwise.
+std::string TooLargeHeader(int fullW, int fullH, int w = 0, bool bAlpha = false)
+{
+    ReplyHeader header;
+    header.bTooLarge = true;
+    header.nWidth = header.nHeight = w;
+    header.nFullW = fullW;
+    header.nFullH = fullH;
+    header.bAlpha = bAlpha;
+    unsigned char bytes[REPLY_HEADER_BYTES];
+    EncodeReplyHeader(header, bytes);
+    return Escaped(bytes, sizeof bytes);
+}
+
+static_assert(DECODER_TOO_LARGE_STATUS == 7, "the fake decoders' \"exit 7\" below");
 
 // The picture file at path decoded by the decoder program given, as the game does.
 bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
@@ -99,7 +116,12 @@ TEST_P(DecoderProcessTest, TakesOnlyAnExactAnswerFromADecoderThatEndsWell)
     if (!bTaken)
     {
         EXPECT_FALSE(out.image.IsOk());
-        EXPECT_EQ(out.nFullW, 7);
+        EXPECT_EQ(out.bTooLarge, fake.bTooLarge);
+        EXPECT_EQ(out.nFullW, fake.bTooLarge ? 20000 : 7);
+        if (fake.bTooLarge)
+        {
+            EXPECT_EQ(out.nFullH, 20001);
+        }
         return;
     }
     ASSERT_TRUE(out.image.IsOk());
@@ -128,6 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
         FakeDecoder{"ZeroWidth", Header(0, 1), "exit 0", false},
         FakeDecoder{"Beyond100Megapixels", Header(20000, 20000), "exit 0", false},
         FakeDecoder{"LargerThanItsFullSize", Header(2, 1, false, 1, 1) + PIXELS, "exit 0",
+                    false},
+        FakeDecoder{"TooLarge", TooLargeHeader(20000, 20001), "exit 7", false, true},
+        FakeDecoder{"TooLargeButEndedWell", TooLargeHeader(20000, 20001), "exit 0", false},
+        FakeDecoder{"TooLargeButFailed", TooLargeHeader(20000, 20001), "exit 1", false},
+        FakeDecoder{"PictureButSaidTooLarge", Header(2, 1) + PIXELS, "exit 7", false},
+        FakeDecoder{"TooLargeWithinTheLimit", TooLargeHeader(100, 100), "exit 7", false},
+        FakeDecoder{"TooLargeWithoutASize", TooLargeHeader(0, 20001), "exit 7", false},
+        FakeDecoder{"TooLargeWithPixels", TooLargeHeader(20000, 20001, 1) + "\\377\\000\\000",
+                    "exit 7", false},
+        FakeDecoder{"TooLargeWithAlpha", TooLargeHeader(20000, 20001, 0, true), "exit 7", false},
+        FakeDecoder{"TooLargeWithExtraBytes", TooLargeHeader(20000, 20001) + "\\000", "exit 7",
                     false}),
     [](const ::testing::TestParamInfo<FakeDecoder>& info) { return info.param.label; });
 

@@ -368,6 +368,7 @@ TEST_F(PicturesTest, PastedPictureAboveTheSizeLimitIsRefusedWithItsSizeAndTheLim
     {
         LogCapture log;
         EXPECT_TRUE(frame->PastePicture());
+        AwaitPicture();
         EXPECT_TRUE(log.Has(wxLOG_Message,
                             wxString::Format("The picture on the clipboard is too large: %ix%i "
                                              "pixels, more than %lld pixels in all.",
@@ -377,4 +378,20 @@ TEST_F(PicturesTest, PastedPictureAboveTheSizeLimitIsRefusedWithItsSizeAndTheLim
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->Clear();
     wxTheClipboard->Close();
+}
+
+// A file as large is one the game cannot load, as any other: only a paste tells the size.
+TEST_F(PicturesTest, FileAboveTheSizeLimitIsOnlyOneThatCannotBeLoaded)
+{
+    FitPicture(PatternImage(300, 100));
+    const std::string png = BlackPng(10000, MAX_PICTURE_PIXELS / 10000 + 1);
+    wxFFile file("huge.png", "wb");
+    ASSERT_TRUE(file.Write(png.data(), png.size()) == png.size() && file.Close());
+    const Game before = Game::Now();
+    LogCapture log;
+    frame->LoadPictureFile("huge.png");
+    AwaitPicture();
+    EXPECT_TRUE(log.Has(wxLOG_Error, "Couldn't load image from 'huge.png'."));
+    EXPECT_FALSE(log.HasPrefix("The picture on the clipboard is too large")) << log.All();
+    ExpectSameGame(before);
 }
