@@ -1,6 +1,8 @@
 // eye.cpp: the eye-button gesture.
 #include "core/eye.h"
 
+#include <algorithm>
+
 #include "core/dwell.h"
 
 bool EyeGesture(int& state, const wxRect& cell, const wxPoint& origin)
@@ -30,5 +32,9 @@ bool OnEyeCell(const wxPoint& pt, const wxRect& cellUnder, const wxRect& eye, bo
         return cellUnder.x == eye.x && cellUnder.y == eye.y;
     if (bVisiting)
         return HoldsArea(DistanceToRect(pt, eye) == 0, pt, eye, nTolerancePx);
-    return DeepInside(pt, eye, nTolerancePx);
+    // Never so deep that the middle half of the cell would not count: on a cell
+    // not four tolerances wide the visit could not begin at all, and the player
+    // could never leave the original view.
+    const int nDepth = std::min(nTolerancePx, std::min(eye.width, eye.height) / 4);
+    return DeepInside(pt, eye, nDepth);
 }

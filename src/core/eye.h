@@ -22,7 +22,8 @@ bool EyeStep(int& state, bool bOnEye);
 // Whether the pointer counts as on the eye cell eye. Without a tolerance, or
 // while the cell has no size, the cell under the pointer decides, as
 // EyeGesture does. With one, a visit begins only more than the tolerance
-// inside the eye cell and ends only more than the tolerance outside it, so
-// that a pointer wobbling at its edge never switches the view.
+// inside the eye cell (at most a quarter of its side) and ends only more than
+// the tolerance outside it, so that a pointer wobbling at its edge never
+// switches the view.
 bool OnEyeCell(const wxPoint& pt, const wxRect& cellUnder, const wxRect& eye, bool bVisiting,
                int nTolerancePx);

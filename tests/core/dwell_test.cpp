@@ -127,27 +127,37 @@ TEST(DwellMemory, RemainingAndMemoryEnd)
 
 TEST(EyeEdge, VisitBeginsDeepInsideAndEndsFarOutside)
 {
-    const wxRect eye(0, 0, 80, 80);
-    const wxRect other(80, 0, 80, 80);
-    struct Case { wxPoint pt; bool visiting; int tol; bool on; } cases[] = {
+    struct Case { int side; wxPoint pt; bool visiting; int tol; bool on; } cases[] = {
         // No tolerance: the cell under the pointer, as ever.
-        {{79, 10}, false, 0, true},
-        {{80, 10}, true, 0, false},
+        {80, {79, 10}, false, 0, true},
+        {80, {80, 10}, true, 0, false},
         // A visit begins only more than the tolerance inside.
-        {{30, 30}, false, 30, false},
-        {{31, 31}, false, 30, true},
-        {{48, 48}, false, 30, true},
-        {{49, 40}, false, 30, false},
+        {160, {30, 30}, false, 30, false},
+        {160, {31, 31}, false, 30, true},
+        {160, {128, 128}, false, 30, true},
+        {160, {129, 40}, false, 30, false},
         // It ends only more than the tolerance outside.
-        {{109, 40}, true, 30, true},
-        {{110, 40}, true, 30, false},
-        {{-5, 40}, true, 30, true},
+        {80, {109, 40}, true, 30, true},
+        {80, {110, 40}, true, 30, false},
+        {80, {-5, 40}, true, 30, true},
+        // On a cell not four tolerances wide, its middle half still begins a
+        // visit: the design's 80-pixel piece at the largest tolerance, and the
+        // smallest piece.
+        {80, {20, 40}, false, 40, false},
+        {80, {21, 21}, false, 40, true},
+        {80, {58, 58}, false, 40, true},
+        {80, {59, 40}, false, 40, false},
+        {40, {10, 20}, false, 40, false},
+        {40, {11, 28}, false, 40, true},
+        {40, {20, 29}, false, 40, false},
     };
     for (const Case& c : cases)
     {
-        const wxRect under = c.pt.x >= 80 ? other : eye;
+        const wxRect eye(0, 0, c.side, c.side);
+        const wxRect under = c.pt.x >= c.side ? wxRect(c.side, 0, c.side, c.side) : eye;
         EXPECT_EQ(OnEyeCell(c.pt, under, eye, c.visiting, c.tol), c.on)
-            << c.pt.x << "," << c.pt.y << (c.visiting ? " visiting" : "") << " tol " << c.tol;
+            << c.side << ": " << c.pt.x << "," << c.pt.y << (c.visiting ? " visiting" : "")
+            << " tol " << c.tol;
     }
     // Before a picture every point counts as the eye cell.
     EXPECT_TRUE(OnEyeCell(wxPoint(500, 500), wxRect(), wxRect(), false, 30));
