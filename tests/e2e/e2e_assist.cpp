@@ -1,13 +1,14 @@
 // e2e_assist.cpp: larger buttons, the pace buttons and undo played with a real pointer, and the game as it was with all three off.
 //
 // Usage: e2e_assist PATH_TO_PUZZLE ASSETS_DIR (under an X server of at least 960x800).
-// Four games in the same folder, each started on its own Puzzle.ini: all three
+// Five games in the same folder, each started on its own Puzzle.ini: all three
 // off (the bar's faces are the strip's own, pixel for pixel; the original view has
 // no other button; Puzzle.ini keeps its four lines); Button_Size=200 (a clip and a
 // swap pressed on buttons that are the strip's faces at 144x144); Pace_Buttons=1
 // (slower twice and faster once, the times shown in the status bar and written to
-// Puzzle.ini); Undo=1 (two swaps undone, the board as it was). The pointer moves
-// by xdotool only: no click, no key.
+// Puzzle.ini); Undo=1 (two swaps undone, the board as it was); and 80-pixel pieces
+// at a tolerance of 40 (the eye still entered, a resting pointer presses nothing).
+// The pointer moves by xdotool only: no click, no key.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -288,6 +289,45 @@ bool Undo(const std::string& puzzle)
     return true;
 }
 
+// The design's 80-pixel pieces at the largest tolerance, half a piece: the eye
+// cell can still be entered (its middle half), and a pointer resting at a piece's
+// centre, just the tolerance away from the bar beside it, presses none of its buttons.
+bool HalfAPieceOfTolerance(const std::string& puzzle)
+{
+    g_cols = 12;
+    g_rows = 8;
+    g_piece = 80;
+    // The picture's hue steps follow the cells: one of its own for this board.
+    const wxImage picture = MakePicture();
+    g_solved = MakeSolvedBoard(picture);
+    g_reduced = g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
+    if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
+        return Why("cannot write the picture");
+    const int pressMs = 400;
+    if (!StartWith(puzzle, "Piece_Size=80\nSelect_Time=500\nPress_Time=" +
+                               std::to_string(pressMs) + "\nUse_Square=1\nPointer_Tolerance=40\n"))
+        return false;
+    std::vector<int> arr;
+    bool two = false;
+    const int cell = 3 * g_cols + 5;
+    if (!PassEyeAt(arr, g_piece / 2, g_piece / 2) || !SelectCell(cell, arr, two))
+        return false;
+    const Rect c = CellRect(cell);
+    for (int i = 0; i < 10; ++i)
+    {
+        SleepMs(pressMs / 2);
+        if (!MoveTo(c.x + c.w / 2 + i % 2, c.y + c.h / 2))
+            return false;
+    }
+    // A press would have taken the bar away.
+    if (!ButtonUp(GrabBoard(), BarBeside(cell).nearBtn, arr))
+        return Why("a pointer resting at the centre of cell " + std::to_string(cell) +
+                   " pressed a button of its bar");
+    StopGame();
+    std::printf("half a piece of tolerance: the eye entered, nothing pressed from a centre\n");
+    return true;
+}
+
 bool Play(const std::string& puzzle)
 {
     g_cols = COLS;
@@ -298,7 +338,8 @@ bool Play(const std::string& puzzle)
     g_reduced = g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
     if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
         return Why("cannot write the picture");
-    return AllOff(puzzle) && LargeButtons(puzzle) && Pace(puzzle) && Undo(puzzle);
+    return AllOff(puzzle) && LargeButtons(puzzle) && Pace(puzzle) && Undo(puzzle) &&
+           HalfAPieceOfTolerance(puzzle);
 }
 }
 

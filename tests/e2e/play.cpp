@@ -358,6 +358,11 @@ bool FindOriginalView(const wxImage& reduced)
 // Moves onto the eye cell and off it, and waits for the game view.
 bool PassEye(std::vector<int>& arr)
 {
+    return PassEyeAt(arr, EYE, EYE);
+}
+
+bool PassEyeAt(std::vector<int>& arr, int x, int y)
+{
     const Rect status{BoardW() / 2, BoardH(), BoardW() / 2 - 40, 40};
     for (int attempt = 0; attempt < 3; ++attempt)
     {
@@ -365,7 +370,7 @@ bool PassEye(std::vector<int>& arr)
         // pointer rests on the eye, moving a little, before it leaves. The first motion
         // event also writes the status text, a sign that the game is taking events.
         const Shot before = Grab(status.x, g_top + status.y, status.w, status.h);
-        if (!MoveTo(EYE, EYE))
+        if (!MoveTo(x, y))
             return false;
         WaitFor(
             [&] {
@@ -375,7 +380,7 @@ bool PassEye(std::vector<int>& arr)
         for (int i = 1; i <= 3 * (attempt + 1); ++i)
         {
             SleepMs(100);
-            if (!MoveTo(EYE + i, EYE + 2 * i))
+            if (!MoveTo(x + i, y + 2 * i))
                 return false;
         }
         SleepMs(200 * (attempt + 1));

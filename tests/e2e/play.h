@@ -79,6 +79,8 @@ bool Settle(std::vector<int>& arr);
 // given, sets g_top and tells whether it is there.
 bool FindOriginalView(const wxImage& reduced);
 bool PassEye(std::vector<int>& arr);
+// The same, resting at board point (x, y) of the eye cell.
+bool PassEyeAt(std::vector<int>& arr, int x, int y);
 // From the game to the original view: onto the eye cell and off it again, until
 // the view of the picture whose reduced copy is given shows.
 bool ToOriginalView(const wxImage& reduced);
