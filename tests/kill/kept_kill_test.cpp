@@ -1,4 +1,6 @@
 // kept_kill_test.cpp: the game killed at random moments while it keeps its game, and the kept game found whole each time.
+#include <algorithm>
+#include <chrono>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -77,6 +79,22 @@ TEST(KeptGameKilled, EveryKillLeavesTheOldOrTheNewGameWhole)
 
     const std::string first = Bytes(GameText(false)), second = Bytes(GameText(true));
     ASSERT_FALSE(first.empty());
+    // Kills fall over the time of about three writes, however fast this disk
+    // flushes, so that they land both inside writes and between them. Timed in a
+    // process of its own: this one must stay a writer that has not written yet.
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t timer = fork();
+    ASSERT_GE(timer, 0);
+    if (timer == 0)
+    {
+        for (int k = 0; k < 4; ++k)
+            WriteKeptGameFile(GameText(k % 2 == 0));
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(timer, nullptr, 0), timer);
+    const long writeUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started).count() / 4;
+    std::uniform_int_distribution<long> moment(0, std::max(3 * writeUs, 2000L));
     // Made without the game's writing, so that each killed process is its first writer.
     {
         wxFFile file("Puzzle.resume", "wb");
@@ -94,7 +112,7 @@ TEST(KeptGameKilled, EveryKillLeavesTheOldOrTheNewGameWhole)
             for (bool bSecond = true;; bSecond = !bSecond)
                 WriteKeptGameFile(GameText(bSecond));
         }
-        usleep(std::uniform_int_distribution<int>(0, 20000)(random));
+        usleep(static_cast<useconds_t>(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -108,9 +126,9 @@ TEST(KeptGameKilled, EveryKillLeavesTheOldOrTheNewGameWhole)
         ASSERT_TRUE(ReadKeptGameFile(game)) << "after kill " << kill;
         nCut += LeftCopies() > 0;
     }
-    std::printf("%d kills: first game found %d times, second %d; a cut-short copy beside it "
-                "after %d\n",
-                KILLS, nFirst, nSecond, nCut);
+    std::printf("%d kills within %ld us: first game found %d times, second %d; a cut-short "
+                "copy beside it after %d\n",
+                KILLS, std::max(3 * writeUs, 2000L), nFirst, nSecond, nCut);
     // The kills fell both between writes and inside them.
     EXPECT_GT(nFirst, 0);
     EXPECT_GT(nSecond, 0);
