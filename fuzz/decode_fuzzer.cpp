@@ -61,12 +61,8 @@ bool ReadHeaderOf(const std::string& path, PictureHeader& header)
 void CheckTooLarge(const DecodedPicture& picture)
 {
     PictureHeader header;
-    ReplyHeader reply;
-    reply.bTooLarge = true;
-    reply.nFullW = picture.nFullW;
-    reply.nFullH = picture.nFullH;
     unsigned char bytes[REPLY_HEADER_BYTES];
-    EncodeReplyHeader(reply, bytes);
+    EncodeReplyHeader(TooLargeReply(picture.nFullW, picture.nFullH), bytes);
     ReplyHeader read;
     if (picture.image.IsOk() || !ReadHeaderOf(g_path, header) ||
         header.nWidth != picture.nFullW || header.nHeight != picture.nFullH ||

@@ -41,6 +41,15 @@ void EncodeReplyHeader(const ReplyHeader& header, unsigned char* out)
                                    : 0u);
 }
 
+ReplyHeader TooLargeReply(int nFullW, int nFullH)
+{
+    ReplyHeader header;
+    header.bTooLarge = true;
+    header.nFullW = nFullW;
+    header.nFullH = nFullH;
+    return header;
+}
+
 bool DecodeReplyHeader(const unsigned char* bytes, ReplyHeader& out)
 {
     if (std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0)

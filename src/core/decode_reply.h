@@ -25,6 +25,9 @@ const int MAX_FULL_SIDE = 1 << 20;
 
 void EncodeReplyHeader(const ReplyHeader& header, unsigned char* out);
 
+// The header of a refusal for size: the full size the picture's header states, alone.
+ReplyHeader TooLargeReply(int nFullW, int nFullH);
+
 // The decoder's exit status when its answer is a refusal for size, so that neither
 // a picture nor a refusal is read from a decoder that meant the other.
 const int DECODER_TOO_LARGE_STATUS = 7;

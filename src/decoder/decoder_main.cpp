@@ -155,12 +155,8 @@ bool WriteAll(const void* data, size_t n)
 // file's start and cuts the file to it.
 bool SendTooLarge(const DecodedPicture& picture)
 {
-    ReplyHeader header;
-    header.bTooLarge = true;
-    header.nFullW = picture.nFullW;
-    header.nFullH = picture.nFullH;
     unsigned char bytes[REPLY_HEADER_BYTES];
-    EncodeReplyHeader(header, bytes);
+    EncodeReplyHeader(TooLargeReply(picture.nFullW, picture.nFullH), bytes);
     ReplyHeader check;
     return DecodeReplyHeader(bytes, check) && check.bTooLarge && WriteAll(bytes, sizeof bytes) &&
            ftruncate(REPLY_FD, sizeof bytes) == 0;

@@ -147,7 +147,7 @@ bool Play(const std::string& puzzle)
     {
         const wxImage picture = MakePicture(k);
         g_boards[k] = MakeSolvedBoard(picture);
-        g_reduced[k] = g_boards[k].Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
+        g_reduced[k] = ReducedView(g_boards[k]);
         if (!picture.SaveFile(g_dir + "/" + NAMES[k], wxBITMAP_TYPE_PNG))
             return Why("cannot write the pictures");
     }

@@ -294,15 +294,9 @@ bool Undo(const std::string& puzzle)
 // centre, just the tolerance away from the bar beside it, presses none of its buttons.
 bool HalfAPieceOfTolerance(const std::string& puzzle)
 {
-    g_cols = 12;
-    g_rows = 8;
-    g_piece = 80;
-    // The picture's hue steps follow the cells: one of its own for this board.
-    const wxImage picture = MakePicture();
-    g_solved = MakeSolvedBoard(picture);
-    g_reduced = g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
-    if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
-        return Why("cannot write the picture");
+    if (!UseBoard(12, 8, 80))
+        return false;
+    g_reduced = ReducedView(g_solved);
     const int pressMs = 400;
     if (!StartWith(puzzle, "Piece_Size=80\nSelect_Time=500\nPress_Time=" +
                                std::to_string(pressMs) + "\nUse_Square=1\nPointer_Tolerance=40\n"))
@@ -330,14 +324,9 @@ bool HalfAPieceOfTolerance(const std::string& puzzle)
 
 bool Play(const std::string& puzzle)
 {
-    g_cols = COLS;
-    g_rows = ROWS;
-    g_piece = PIECE;
-    const wxImage picture = MakePicture();
-    g_solved = MakeSolvedBoard(picture);
-    g_reduced = g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
-    if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
-        return Why("cannot write the picture");
+    if (!UseBoard(COLS, ROWS, PIECE))
+        return false;
+    g_reduced = ReducedView(g_solved);
     return AllOff(puzzle) && LargeButtons(puzzle) && Pace(puzzle) && Undo(puzzle) &&
            HalfAPieceOfTolerance(puzzle);
 }

@@ -283,8 +283,7 @@ bool PlayGame(const std::string& puzzle, int tolerance, int memory, bool bShaky,
         return Why("cannot write Puzzle.ini");
     if (!StartGame(puzzle))
         return false;
-    const wxImage reduced =
-        g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
+    const wxImage reduced = ReducedView(g_solved);
     if (!WaitFor([&] { return FindOriginalView(reduced); }, 90000, "the original view"))
         return false;
     std::vector<int> arr;
@@ -321,13 +320,8 @@ bool g_measure = false;
 
 bool Play(const std::string& puzzle)
 {
-    g_cols = COLS;
-    g_rows = ROWS;
-    g_piece = PIECE;
-    const wxImage picture = MakePicture();
-    g_solved = MakeSolvedBoard(picture);
-    if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
-        return Why("cannot write the picture");
+    if (!UseBoard(COLS, ROWS, PIECE))
+        return false;
 
     if (g_measure)
     {

@@ -23,13 +23,8 @@ const int BOARD_W = COLS * PIECE, BOARD_H = ROWS * PIECE;
 
 bool Play(const std::string& puzzle)
 {
-    g_cols = COLS;
-    g_rows = ROWS;
-    g_piece = PIECE;
-    const wxImage picture = MakePicture();
-    g_solved = MakeSolvedBoard(picture);
-    if (!picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG))
-        return Why("cannot write the picture");
+    if (!UseBoard(COLS, ROWS, PIECE))
+        return false;
     if (!WriteFile(g_dir + "/Puzzle.ini",
                    "Piece_Size=160\nSelect_Time=250\nPress_Time=250\nUse_Square=1\n"))
         return Why("cannot write Puzzle.ini");
@@ -40,8 +35,7 @@ bool Play(const std::string& puzzle)
 
     // The original view: the solved board reduced by twice the eye's size, placed at
     // the eye's size from the corner. It shows once the shuffle is over.
-    const wxImage reduced =
-        g_solved.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
+    const wxImage reduced = ReducedView(g_solved);
     if (!WaitFor([&] { return FindOriginalView(reduced); }, 90000, "the original view"))
         return false;
     std::printf("original view shown after %.1f s, board top at screen row %d\n",

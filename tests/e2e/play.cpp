@@ -50,6 +50,23 @@ wxImage MakeSolvedBoard(const wxImage& picture)
     return board;
 }
 
+wxImage ReducedView(const wxImage& board)
+{
+    return board.Scale(PIC_W - 2 * EYE, PIC_H - 2 * EYE, wxIMAGE_QUALITY_NORMAL);
+}
+
+bool UseBoard(int cols, int rows, int piece)
+{
+    g_cols = cols;
+    g_rows = rows;
+    g_piece = piece;
+    // The picture's hue steps follow the cells: one of its own for each board.
+    const wxImage picture = MakePicture();
+    g_solved = MakeSolvedBoard(picture);
+    return picture.SaveFile(g_dir + "/picture.png", wxBITMAP_TYPE_PNG) ||
+           Why("cannot write the picture");
+}
+
 Shot GrabBoard()
 {
     return Grab(0, g_top, BoardW(), BoardH());

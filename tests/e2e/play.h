@@ -36,6 +36,11 @@ struct Rect
 // another order of the colour channels, for another picture.
 wxImage MakePicture(int variant = 0);
 wxImage MakeSolvedBoard(const wxImage& picture);
+// The original view's reduced copy of a solved board, as the game draws it.
+wxImage ReducedView(const wxImage& board);
+// Puts a board of cols x rows pieces of side piece in play: its picture written
+// to the working folder as picture.png, and g_solved the board it makes.
+bool UseBoard(int cols, int rows, int piece);
 const unsigned char* Solved(int x, int y);
 
 Shot GrabBoard();

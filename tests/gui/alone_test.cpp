@@ -65,12 +65,7 @@ protected:
     // Builds the main window again in the same folder, as a restart does.
     void StartAgain()
     {
-        if (frame)
-        {
-            frame->Destroy();
-            Pump(20);
-            frame = nullptr;
-        }
+        CloseWindow();
         MyAssistance::Forget();
         Build();
         ParkRealPointer();
@@ -106,6 +101,21 @@ protected:
     }
 
     wxImage Board() { return g_Bitmap->ConvertToImage(); }
+
+    // Into the game view and a rest on cell, with cell 1 clipped: the bar of two
+    // buttons (swap and clip) springs up beside it.
+    void RaiseClippedBar(int cell)
+    {
+        PassEye(cell);
+        c->m_nSelectTime = 50;
+        c->m_bClipped = true;
+        c->m_rectClip = Cell(1);
+        MoveTo(Centre(Cell(cell - 1)));
+        MoveTo(Centre(Cell(cell)));
+        MoveTo(Centre(Cell(cell)) + wxPoint(1, 1));
+        ASSERT_TRUE(
+            WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    }
 
     // The player's own path: rest on a cell, then on the leftmost button of its
     // bar (clip on a lone bar; swap on a two-button bar to the right of the cell).
@@ -515,14 +525,7 @@ TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
     EXPECT_EQ(c->m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
 
     // A bar of two 144-pixel buttons beside cell 4, drawn from the strip at 200 %.
-    PassEye(4);
-    c->m_nSelectTime = 50;
-    c->m_bClipped = true;
-    c->m_rectClip = Cell(1);
-    MoveTo(Centre(Cell(3)));
-    MoveTo(Centre(Cell(4)));
-    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
-    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    ASSERT_NO_FATAL_FAILURE(RaiseClippedBar(4));
     EXPECT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
     const wxImage strip = ResourceBitmap("OSTbar", 200).ConvertToImage();
     ASSERT_EQ(strip.GetSize(), wxSize(434, 290));
@@ -564,14 +567,7 @@ TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
     EXPECT_EQ(c->m_nPressTime, 750);
 
     // A bar of 144-pixel buttons: just below its clip button is still on it.
-    PassEye(4);
-    c->m_nSelectTime = 50;
-    c->m_bClipped = true;
-    c->m_rectClip = Cell(1);
-    MoveTo(Centre(Cell(3)));
-    MoveTo(Centre(Cell(4)));
-    MoveTo(Centre(Cell(4)) + wxPoint(1, 1));
-    ASSERT_TRUE(WaitFor([&] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    ASSERT_NO_FATAL_FAILURE(RaiseClippedBar(4));
     ASSERT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
     MoveTo(wxPoint(640 + 144 + 72, 320 + 144 + 10));
     EXPECT_EQ(c->m_nHotButton, 1);

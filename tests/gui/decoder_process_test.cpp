@@ -61,11 +61,8 @@ std::string Header(int w, int h, bool bAlpha = false, int fullW = 0, int fullH =
 // A refusal for size as printf text, true to the format unless told otherwise.
 std::string TooLargeHeader(int fullW, int fullH, int w = 0, bool bAlpha = false)
 {
-    ReplyHeader header;
-    header.bTooLarge = true;
+    ReplyHeader header = TooLargeReply(fullW, fullH);
     header.nWidth = header.nHeight = w;
-    header.nFullW = fullW;
-    header.nFullH = fullH;
     header.bAlpha = bAlpha;
     unsigned char bytes[REPLY_HEADER_BYTES];
     EncodeReplyHeader(header, bytes);

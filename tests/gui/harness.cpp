@@ -284,7 +284,7 @@ void GuiTest::Build()
     Pump(50);
 }
 
-void GuiTest::TearDown()
+void GuiTest::CloseWindow()
 {
     if (frame)
     {
@@ -294,6 +294,11 @@ void GuiTest::TearDown()
     }
     delete OnScrMenuBtn;
     OnScrMenuBtn = nullptr;
+}
+
+void GuiTest::TearDown()
+{
+    CloseWindow();
     wxSetWorkingDirectory(oldDir);
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }

@@ -114,6 +114,8 @@ protected:
     static void WriteSettings(const wxString& text);
     // Builds the main window; SetUp calls it unless buildWindow is false.
     void Build();
+    // Closes the main window, if any, and what it made, as the program's end does.
+    void CloseWindow();
     // Fits image as a new picture, as loading a file does.
     void FitPicture(const wxImage& image);
 

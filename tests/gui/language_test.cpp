@@ -202,11 +202,7 @@ TEST_F(LanguageTest, MenusAndOptionsDialogInThePlayersLanguage)
         EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), wxString::FromUTF8(c.cancel)) << c.language;
         // The numbers and the time as in English, the words around them translated.
         EXPECT_EQ(RunningText(7, 3725), wxString::FromUTF8(c.running)) << c.language;
-        frame->Destroy();
-        Pump(20);
-        frame = nullptr;
-        delete OnScrMenuBtn;
-        OnScrMenuBtn = nullptr;
+        CloseWindow();
     }
 }
 
@@ -247,11 +243,7 @@ TEST_F(LanguageTest, EnglishAndTheCLocaleKeepEveryTextAsItWas)
         EXPECT_TRUE(AboutText().StartsWith(
             "This is traditional puzzle game with not traditional control.  Only\n"))
             << which;
-        frame->Destroy();
-        Pump(20);
-        frame = nullptr;
-        delete OnScrMenuBtn;
-        OnScrMenuBtn = nullptr;
+        CloseWindow();
     }
 }
 
