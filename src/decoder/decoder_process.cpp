@@ -45,6 +45,15 @@ void CloseIfOpen(int& fd)
     fd = -1;
 }
 
+// Moves a descriptor of our own above the decoder's: the original is closed, or every
+// picture would keep one descriptor and its memory for the life of the game.
+int MovedAbove(int fd)
+{
+    const int moved = Above(fd);
+    CloseIfOpen(fd);
+    return moved;
+}
+
 pid_t StartDecoderProgram(const wxString& decoder, const DecodeRequest& request, int answer,
                           int picture)
 {
@@ -170,7 +179,7 @@ PictureDecode::PictureDecode(const wxString& decoder, int fd, const DecodeReques
 {
     // The answer goes to a file in memory, read once the decoder has ended: a pipe
     // would pass a big picture in many turns between the two processes.
-    m_answer = Above(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
+    m_answer = MovedAbove(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
     int picture = Above(fd);
     if (!decoder.empty() && m_answer >= 0 && picture >= 0)
         m_pid = StartDecoderProgram(decoder, request, m_answer, picture);
