@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -479,14 +480,59 @@ void DecodeIsolated(benchmark::State& state, const char* format)
     {
         DecodedPicture picture;
         const int fd = OpenPictureFile(path);
-        const bool bTaken = fd >= 0 && DecodeAndWait(DecoderPath(), fd, DecodeRequest(),
-                                                     DECODER_WAIT_MS, picture);
+        const bool bTaken =
+            fd >= 0 && DecodeAndWait(fd, DecodeRequest(), DECODER_WAIT_MS, picture);
         if (fd >= 0)
             close(fd);
         if (!bTaken)
             return state.SkipWithError("the decoder process did not decode the picture");
         benchmark::DoNotOptimize(picture.image.GetData());
     }
+}
+
+// A decoder's start as the game's decoders start: forked by the helper, its limits and
+// the toolkit's handlers, its confinement, and the first byte of its picture read.
+int StartAndReadFirstByte(int picture, int, const DecodeRequest&)
+{
+    unsigned char byte = 0;
+    return StartConfinedDecoder() && pread(picture, &byte, 1, 0) == 1 ? 0 : 1;
+}
+
+// Its floor: a bare fork of the helper that ends at once.
+int EndAtOnce(int, int, const DecodeRequest&)
+{
+    return 0;
+}
+
+// From the order sent to the decoder's end, heard back from the helper.
+void DecoderStart(benchmark::State& state, DecoderBody body)
+{
+    ForkDecoderHelper(body);
+    const int fd = OpenPictureFile(g_strBoardFile);
+    for (auto _ : state)
+    {
+        DecodedPicture picture;
+        int status = -1;
+        DecodeAndWait(fd, DecodeRequest(), DECODER_WAIT_MS, picture, nullptr, &status);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("the decoder did not start");
+            break;
+        }
+    }
+    close(fd);
+    // The game's own helper again.
+    EndDecoderHelper();
+}
+
+void BM_DecoderStart(benchmark::State& state)
+{
+    DecoderStart(state, StartAndReadFirstByte);
+}
+
+void BM_DecoderStartFloor(benchmark::State& state)
+{
+    DecoderStart(state, EndAtOnce);
 }
 
 void DecodeInProcess(benchmark::State& state, const char* format)
@@ -714,7 +760,7 @@ int MemoryChild(const wxString& path)
     long decoderPeak = 0;
     while (IsPictureOnItsWay())
     {
-        for (pid_t decoder : ChildrenOf(getpid()))
+        for (pid_t decoder : ChildrenOf(DecoderHelperPid()))
             decoderPeak = std::max(decoderPeak, PrivateKb(decoder));
         g_main_context_iteration(nullptr, FALSE);
         usleep(200);
@@ -747,6 +793,8 @@ int IdleChild(const wxString& path, bool bGame)
     }
     else
     {
+        // A program of the toolkit's alone, without the game's helper.
+        EndDecoderHelper();
         wxFrame* shown = new wxFrame(nullptr, wxID_ANY, "Picture");
         wxImage image;
         if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
@@ -764,7 +812,9 @@ int IdleChild(const wxString& path, bool bGame)
     Sync();
     if (getenv("IDLE_DETAIL"))
         system(("cat /proc/" + std::to_string(getpid()) + "/smaps_rollup >&2").c_str());
-    printf("idle-child: %ld\n", PssKb(getpid()));
+    const pid_t helper = DecoderHelperPid();
+    printf("idle-child: %ld helper %ld (of its own %ld)\n", PssKb(getpid()),
+           helper > 0 ? PssKb(helper) : -1, helper > 0 ? PrivateKb(helper) : -1);
     return 0;
 }
 
@@ -803,6 +853,7 @@ struct Figure
 
 int main(int argc, char** argv)
 {
+    StartDecoderHelper(argc, argv);
     setenv("GDK_BACKEND", "x11", 0);
 
     // Our own options; the rest are Google Benchmark's. --small takes
@@ -900,6 +951,12 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         RegisterIsolationBenchmarks();
+        benchmark::RegisterBenchmark("decoder_start", BM_DecoderStart)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("decoder_start_floor", BM_DecoderStartFloor)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
 
@@ -912,7 +969,7 @@ int main(int argc, char** argv)
         auto ratio = [](double t, double floor) { return floor > 0 && t > 0 ? t / floor : -1; };
         figures.push_back({"motion", ratio(collector.Time("motion"), cell), 2});
         figures.push_back({"hover", ratio(collector.Time("hover"), cell), 0.5});
-        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.5});
+        figures.push_back({"fit", ratio(collector.Time("fit"), fitFloor), 1.3});
         figures.push_back({"fit_full", ratio(collector.Time("fit"), wholeFloor), 0.4});
         figures.push_back({"fit_huge", ratio(collector.Time("fit_huge"), hugeFloor), 1.3});
         figures.push_back({"repaint", ratio(collector.Time("repaint"), repaintFloor), 1.2});
@@ -941,9 +998,16 @@ int main(int argc, char** argv)
             const double inProcess = collector.Time(std::string("in_process_") + format);
             printf("%s %dx%d: decoded in the decoder process %.1f ms, in this process %.1f ms\n",
                    format, g_nPictureW, g_nPictureH, isolated * 1e3, inProcess * 1e3);
-            figures.push_back({strcmp(format, "png") == 0 ? "isolated_png" : "isolated_jpeg",
-                               ratio(isolated, inProcess), 1.25});
+            const bool bPng = strcmp(format, "png") == 0;
+            figures.push_back({bPng ? "isolated_png" : "isolated_jpeg", ratio(isolated, inProcess),
+                               bPng ? 1.1 : 1.15});
         }
+        const double start = collector.Time("decoder_start");
+        const double startFloor = collector.Time("decoder_start_floor");
+        printf("decoder start (forked, confined, first byte read) %.0f us; a bare fork that "
+               "ends at once %.0f us, both ordered of the helper and heard back\n",
+               start * 1e6, startFloor * 1e6);
+        figures.push_back({"decoder_start", ratio(start, startFloor), 2});
         if (collector.bFailed)
             result = 1;
     }
@@ -959,7 +1023,7 @@ int main(int argc, char** argv)
         printf("memory: before %ld kB, peak %ld kB, decoded at 1/%d %.0f kB (whole %.0f kB; "
                "ratio against before plus the whole %.2f)\n",
                before, peak, denominator, decodedKb, wholeKb, peak / (wholeKb + before));
-        figures.push_back({"memory", peak / (decodedKb + before), 1.5});
+        figures.push_back({"memory", peak / (decodedKb + before), 1.4});
     }
     else if (bMemory)
     {
@@ -969,15 +1033,16 @@ int main(int argc, char** argv)
     // The start-up picture alone in a folder of its own.
     const wxString idleDir = g_strDir + "/idle";
     const wxString idlePicture = idleDir + "/picture.jpg";
-    long gameIdle = 0, minimalIdle = 0;
+    long gameIdle = 0, minimalIdle = 0, helperIdle = 0;
     if (bMemory && wxMkdir(idleDir) && wxCopyFile(g_strPicture, idlePicture) &&
-        RunChild("idle-child", idlePicture, "idle-child: %ld", &gameIdle) &&
+        RunChild("idle-child", idlePicture, "idle-child: %ld helper %ld", &gameIdle, &helperIdle) &&
         RunChild("minimal-child", idlePicture, "idle-child: %ld", &minimalIdle))
     {
         printf("memory at rest (PSS): the game and its processes %ld kB, a minimal program "
                "showing the same picture %ld kB\n",
                gameIdle, minimalIdle);
         figures.push_back({"memory_idle", static_cast<double>(gameIdle) / minimalIdle, 1.2});
+        printf("the decoders' helper at rest: PSS %ld kB (goal <= 1024 kB)\n", helperIdle);
     }
     else if (bMemory)
     {

@@ -13,6 +13,7 @@
 #include "app/language.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
+#include "decoder/decoder_process.h"
 
 class MyApp : public wxApp
 {
@@ -63,6 +64,8 @@ void EnterStartFolder()
 
 int main(int argc, char** argv)
 {
+    // The decoders' helper, while this process is still small and has a single thread.
+    StartDecoderHelper(argc, argv);
     // Before anything reads the settings or looks for the start-up picture.
     EnterStartFolder();
     // Frames and the bar are drawn straight onto the window outside paint

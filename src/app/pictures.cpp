@@ -142,7 +142,7 @@ DecodeRequest BoardRequest()
 void DecodeForBoard(int fd, DecodeDone then)
 {
     g_pDecode = std::make_unique<PictureDecode>(
-        DecoderPath(), fd, BoardRequest(), g_nDecoderWaitMs,
+        fd, BoardRequest(), g_nDecoderWaitMs,
         [then](bool bTaken, DecodedPicture& picture) {
             // The decode ends here, before what follows may start another.
             const std::unique_ptr<PictureDecode> done = std::move(g_pDecode);

@@ -19,8 +19,6 @@
 
 namespace
 {
-const size_t PICTURE_READ_BUFFER_BYTES = 64 * 1024;
-
 // The reduction that still gives the board at least the largest size it
 // can show; the geometry itself comes from the full size.
 int ReductionFor(long long w, long long h, int orientation, const DecodeRequest& request)
@@ -121,8 +119,7 @@ int OpenPictureFile(const wxString& path)
         return -1;
     // Without blocking: opening a FIFO would wait for a writer.
     const int fd = open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat status;
-    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    if (fd >= 0 && !IsPlainFile(fd))
     {
         close(fd);
         return -1;
@@ -142,10 +139,16 @@ bool DecodePictureFile(const wxString& path, const DecodeRequest& request, Decod
 
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
 {
+    PictureFile file;
+    return file.Read(fd) && DecodePicture(file, request, out);
+}
+
+bool DecodePicture(const PictureFile& file, const DecodeRequest& request, DecodedPicture& out)
+{
     // The size its handler will make, read before anything is decoded, so that the
     // pixel limit holds before anything large is allocated.
     PictureHeader header;
-    if (!ReadPictureHeader(fd, header))
+    if (!ReadPictureHeader(file, header))
         return false;
     const long long w = header.nWidth, h = header.nHeight;
     const int orientation = header.nOrientation;
@@ -173,11 +176,8 @@ bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out)
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, static_cast<int>(reducedW));
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, static_cast<int>(reducedH));
     }
-    // The handler whose header was read decodes, from the same open file. The
-    // handlers ask for a kilobyte or two at a time: a buffer far larger than the
-    // toolkit's own turns a photo's thousands of reads into a few dozen.
-    PictureStream file(fd, header);
-    wxBufferedInputStream stream(file, PICTURE_READ_BUFFER_BYTES);
+    // The handler whose header was read decodes the same bytes.
+    PictureStream stream(file, header);
     if (!image.LoadFile(stream, HandlerType(header.format)) ||
         !IsPictureSizeAllowed(image.GetWidth(), image.GetHeight()))
         return false;

@@ -22,17 +22,23 @@ struct DecodedPicture
     bool bTooLarge = false; // refused undecoded: nFullW x nFullH is the size its header states
 };
 
-// Decodes the regular file open on fd with the toolkit's handler for its content,
-// once its header has told a size within the pixel limit; false when it is not a
-// picture the game can take, with out.bTooLarge set where that size was over the
-// limit. Reads with pread: the descriptor's offset is left alone.
+class PictureFile;
+
+// Decodes the picture file's bytes with the toolkit's handler for their content, once
+// their header has told a size within the pixel limit; false when it is not a picture
+// the game can take, with out.bTooLarge set where that size was over the limit.
+bool DecodePicture(const PictureFile& file, const DecodeRequest& request, DecodedPicture& out);
+
+// The same for the file open on fd, read whole once (PictureFile::Read) and decoded from
+// what was read. Reads with pread: the descriptor's offset is left alone.
 bool DecodePicture(int fd, const DecodeRequest& request, DecodedPicture& out);
 
 // The same for the file at path, opened here.
 bool DecodePictureFile(const wxString& path, const DecodeRequest& request, DecodedPicture& out);
 
-// Opens a picture file for reading: a regular file only, so that a FIFO, a
-// device or a folder named like a picture is refused at once. -1 when refused.
+// Opens a picture file for reading: a plain file only (IsPlainFile), so that a FIFO, a
+// device, a folder or the kernel's own files named like a picture are refused at once.
+// -1 when refused.
 int OpenPictureFile(const wxString& path);
 
 // Scales the pixels down to the largest size the request allows, so that no

@@ -1,22 +1,23 @@
-// decoder_process.cpp: the game's side of the decoder process: start it, bound it, check its answer.
+// decoder_process.cpp: the game's side of the decoder helper: start it, order decodes, bound them, check their answers.
 #include "decoder/decoder_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include <wx/filename.h>
 
 #include "core/decode_reply.h"
 
@@ -27,16 +28,22 @@ int g_nDecodersStarted = 0;
 
 namespace
 {
-const char* const DECODER_NAME = "puzzle-decoder";
-const int REPLY_FD = 3;
-const int PICTURE_FD = 4;
+// This program started again as the helper: the flag, then the game's process.
+const char HELPER_FLAG[] = "--puzzle-decoder-helper";
+const int HELPER_SOCKET_FD = 3;
 
-// A descriptor above those the decoder is given, so that placing it there never
-// lands a descriptor on itself (which would leave it closed on exec).
-int Above(int fd)
+struct Helper
 {
-    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, PICTURE_FD + 1);
-}
+    pid_t pid = -1;
+    int sock = -1;     // the game's end, read without blocking
+    unsigned watch = 0;
+};
+Helper g_helper;
+// Set where main starts the helper, and so knows this program started as one.
+bool g_bHelperMain = false;
+uint32_t g_nLastSeq = 0;
+// The decodes the helper has been told of and not yet finished, by order.
+std::map<uint32_t, PictureDecode*> g_decodes;
 
 void CloseIfOpen(int& fd)
 {
@@ -45,112 +52,288 @@ void CloseIfOpen(int& fd)
     fd = -1;
 }
 
-// Moves a descriptor of our own above the decoder's: the original is closed, or every
-// picture would keep one descriptor and its memory for the life of the game.
-int MovedAbove(int fd)
+void SignalDecoder(int pidfd)
 {
-    const int moved = Above(fd);
-    CloseIfOpen(fd);
-    return moved;
+    // By system call: the C library of Debian 12 has no wrapper.
+    if (pidfd >= 0)
+        syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
 }
 
-pid_t StartDecoderProgram(const wxString& decoder, const DecodeRequest& request, int answer,
-                          int picture)
-{
-    const wxCharBuffer decoderBytes = decoder.fn_str();
-    if (!decoderBytes.data())
-        return -1;
-    std::vector<std::string> args = {decoderBytes.data(), std::to_string(request.nMaxW),
-                                     std::to_string(request.nMaxH), std::to_string(getpid())};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+int OnHelperNews(int fd, GIOCondition condition, void*);
 
-    // The decoder gets nothing of the game's but its standard error: no input, its
-    // standard output folded into standard error, its answer file and the picture.
+void AdoptHelper(pid_t pid, int sock)
+{
+    g_helper.pid = pid;
+    g_helper.sock = sock;
+}
+
+// Listens to the helper from the event loop; not before the first picture, so that main
+// may fork the helper before anything of the event loop exists.
+void ListenToHelper()
+{
+    if (g_helper.sock >= 0 && !g_helper.watch)
+        g_helper.watch = g_unix_fd_add(g_helper.sock,
+                                       static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                       OnHelperNews, nullptr);
+}
+
+// This program run again as the helper, with nothing of the game's but the socket and
+// standard error; a helper forked from the game as it runs would keep every page the
+// game has touched since, and whatever its threads held locked.
+bool SpawnHelper()
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // Above the helper's own socket, so that placing it there never lands it on itself.
+    const int theirs = fcntl(ends[1], F_DUPFD_CLOEXEC, HELPER_SOCKET_FD + 1);
+    close(ends[1]);
+    std::string game = std::to_string(getpid());
+    char name[] = "puzzle-helper";
+    char flag[sizeof HELPER_FLAG];
+    std::memcpy(flag, HELPER_FLAG, sizeof flag);
+    char* argv[] = {name, flag, game.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    posix_spawn_file_actions_adddup2(&actions, answer, REPLY_FD);
-    posix_spawn_file_actions_adddup2(&actions, picture, PICTURE_FD);
-    posix_spawn_file_actions_addclosefrom_np(&actions, PICTURE_FD + 1);
+    posix_spawn_file_actions_adddup2(&actions, theirs, HELPER_SOCKET_FD);
+    posix_spawn_file_actions_addclosefrom_np(&actions, HELPER_SOCKET_FD + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGCHLD);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const bool bSpawned = theirs >= 0 && posix_spawn(&pid, "/proc/self/exe", &actions,
+                                                     &attributes, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? pid : -1;
-}
-}
-
-bool ReadDecoderAnswer(int fd, DecodedPicture& out)
-{
-    unsigned char bytes[REPLY_HEADER_BYTES];
-    ReplyHeader header;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || ReadAt(fd, bytes, sizeof bytes, 0) != sizeof bytes ||
-        !DecodeReplyHeader(bytes, header))
-        return false;
-    const size_t rgbBytes = static_cast<size_t>(header.nWidth) * header.nHeight * 3;
-    const size_t pixelBytes = ReplyPixelBytes(header);
-    const size_t alphaBytes = pixelBytes - rgbBytes;
-    if (static_cast<unsigned long long>(status.st_size) != REPLY_HEADER_BYTES + pixelBytes)
-        return false;
-    if (header.bTooLarge)
+    if (theirs >= 0)
+        close(theirs);
+    if (!bSpawned)
     {
-        out = DecodedPicture();
-        out.bTooLarge = true;
-        out.nFullW = header.nFullW;
-        out.nFullH = header.nFullH;
-        return true;
-    }
-    unsigned char* rgb = static_cast<unsigned char*>(std::malloc(rgbBytes));
-    unsigned char* alpha =
-        header.bAlpha ? static_cast<unsigned char*>(std::malloc(alphaBytes)) : nullptr;
-    if (!rgb || (header.bAlpha && !alpha) ||
-        ReadAt(fd, rgb, rgbBytes, REPLY_HEADER_BYTES) != rgbBytes ||
-        (alpha && ReadAt(fd, alpha, alphaBytes, REPLY_HEADER_BYTES + rgbBytes) != alphaBytes))
-    {
-        std::free(rgb);
-        std::free(alpha);
+        close(ends[0]);
         return false;
     }
-    wxImage image(header.nWidth, header.nHeight, rgb, false);
-    if (alpha)
-        image.SetAlpha(alpha, false);
-    if (header.bMask)
-        image.SetMaskColour(header.nMaskRed, header.nMaskGreen, header.nMaskBlue);
-    out.image = image;
-    out.nFullW = header.nFullW;
-    out.nFullH = header.nFullH;
+    AdoptHelper(pid, ends[0]);
     return true;
 }
 
-wxString DecoderPath()
+bool HaveHelper()
 {
-    char target[4096];
-    const ssize_t n = readlink("/proc/self/exe", target, sizeof target - 1);
-    if (n <= 0)
-        return wxString();
-    target[n] = '\0';
-    const wxString dir = wxFileName(wxString(target, *wxConvFileName)).GetPath();
-    for (const wxString& candidate :
-         {dir + "/" + DECODER_NAME, dir + "/" + PUZZLE_DECODER_FROM_BIN + "/" + DECODER_NAME})
+    if (g_helper.pid <= 0 && !(g_bHelperMain && SpawnHelper()))
+        return false;
+    ListenToHelper();
+    return true;
+}
+
+bool SendOrder(uint32_t nSeq, const DecodeRequest& request, int picture, int answer)
+{
+    HelperOrder order = {HELPER_MAGIC, nSeq, request.nMaxW, request.nMaxH};
+    iovec part = {&order, sizeof order};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int fds[2] = {picture, answer};
+    std::memcpy(CMSG_DATA(header), fds, sizeof fds);
+    ssize_t n;
+    while ((n = sendmsg(g_helper.sock, &message, MSG_NOSIGNAL | MSG_DONTWAIT)) < 0 &&
+           errno == EINTR)
     {
-        if (wxFileName::IsFileExecutable(candidate))
-            return candidate;
     }
-    return wxString();
+    return n == static_cast<ssize_t>(sizeof order);
+}
+
+// One message from the helper; false for one that is not a message of the helper's.
+bool ReadNews(HelperNews& news, int& fd, bool& bNone)
+{
+    news = HelperNews();
+    fd = -1;
+    bNone = false;
+    iovec part = {&news, sizeof news};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    while ((n = recvmsg(g_helper.sock, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC)) < 0 &&
+           errno == EINTR)
+    {
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    {
+        bNone = true;
+        return true;
+    }
+    int nFds = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+    {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i, ++nFds)
+        {
+            int received;
+            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof received);
+            if (nFds == 0)
+                fd = received;
+            else
+                close(received);
+        }
+    }
+    const bool bNews = n == static_cast<ssize_t>(sizeof news) &&
+                       !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+                       news.nMagic == HELPER_MAGIC &&
+                       ((news.nKind == HELPER_STARTED && nFds == (news.nPid > 0 ? 1 : 0)) ||
+                        (news.nKind == HELPER_ENDED && nFds == 0 && news.nPid > 0));
+    if (!bNews)
+        CloseIfOpen(fd);
+    return bNews;
+}
+}
+
+// Hands the helper's news to the decodes they are about.
+struct HelperNewsReader
+{
+    // False when the helper has gone or said something it should not.
+    static bool ReadAll()
+    {
+        for (;;)
+        {
+            HelperNews news;
+            int fd = -1;
+            bool bNone = false;
+            if (!ReadNews(news, fd, bNone))
+                return false;
+            if (bNone)
+                return true;
+            const auto found = g_decodes.find(news.nSeq);
+            PictureDecode* decode = found == g_decodes.end() ? nullptr : found->second;
+            if (news.nKind == HELPER_STARTED)
+            {
+                if (decode && decode->m_pid < 0)
+                    decode->Started(news.nPid, fd);
+                else
+                {
+                    // A picture dropped before its decoder started.
+                    SignalDecoder(fd);
+                    CloseIfOpen(fd);
+                }
+            }
+            else if (decode && decode->m_pid == news.nPid)
+                decode->Ended(news.nStatus, news.nPeakKb);
+            // A decode finished above may have ended the helper.
+            if (g_helper.sock < 0)
+                return true;
+        }
+    }
+
+    // Every decode on its way to the helper that has ended: unreadable.
+    static void LoseAll()
+    {
+        std::vector<uint32_t> lost;
+        for (const auto& entry : g_decodes)
+            lost.push_back(entry.first);
+        for (uint32_t nSeq : lost)
+        {
+            const auto found = g_decodes.find(nSeq);
+            if (found == g_decodes.end())
+                continue;
+            PictureDecode* decode = found->second;
+            // A picture the helper had not begun: ordered again, of a new one.
+            if (decode->m_pid < 0 && !decode->m_bOrderedAgain)
+            {
+                decode->m_bOrderedAgain = true;
+                if (decode->Order())
+                    continue;
+            }
+            SignalDecoder(decode->m_pidfd);
+            decode->Finish(false);
+        }
+    }
+};
+
+namespace
+{
+int OnHelperNews(int, GIOCondition condition, void*)
+{
+    const bool bHeard = HelperNewsReader::ReadAll();
+    if (g_helper.sock >= 0 && (!bHeard || (condition & (G_IO_HUP | G_IO_ERR))))
+        EndDecoderHelper();
+    // Removed already where the helper has ended.
+    return G_SOURCE_CONTINUE;
+}
+}
+
+void EndDecoderHelper()
+{
+    if (g_helper.watch)
+        g_source_remove(g_helper.watch);
+    CloseIfOpen(g_helper.sock);
+    const pid_t pid = g_helper.pid;
+    g_helper = Helper();
+    if (pid > 0)
+    {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    HelperNewsReader::LoseAll();
+}
+
+void ForkDecoderHelper(DecoderBody body)
+{
+    if (g_helper.pid > 0)
+        EndDecoderHelper();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    const pid_t game = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(ends[0]);
+        RunDecoderHelper(ends[1], game, body);
+    }
+    close(ends[1]);
+    if (pid > 0)
+        AdoptHelper(pid, ends[0]);
+    else
+        close(ends[0]);
+}
+
+void StartDecoderHelper(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], HELPER_FLAG) == 0)
+    {
+        char* end = nullptr;
+        const long game = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || game < 1)
+            _exit(2);
+        RunDecoderHelper(HELPER_SOCKET_FD, static_cast<pid_t>(game), ConfinedDecode);
+    }
+    g_bHelperMain = true;
+    ForkDecoderHelper(ConfinedDecode);
+}
+
+pid_t DecoderHelperPid()
+{
+    return g_helper.pid;
 }
 
 int PictureBytesFile(const void* data, size_t n)
@@ -173,54 +356,50 @@ int PictureBytesFile(const void* data, size_t n)
     return fd;
 }
 
-PictureDecode::PictureDecode(const wxString& decoder, int fd, const DecodeRequest& request,
-                             int nWaitMs, DecodeDone done)
+PictureDecode::PictureDecode(int fd, const DecodeRequest& request, int nWaitMs, DecodeDone done)
     : m_done(std::move(done))
 {
     // The answer goes to a file in memory, read once the decoder has ended: a pipe
     // would pass a big picture in many turns between the two processes.
-    m_answer = MovedAbove(memfd_create("puzzle-decoder-reply", MFD_CLOEXEC));
-    int picture = Above(fd);
-    if (!decoder.empty() && m_answer >= 0 && picture >= 0)
-        m_pid = StartDecoderProgram(decoder, request, m_answer, picture);
-    if (m_pid > 0)
-        ++g_nDecodersStarted;
-    CloseIfOpen(picture);
-    // By system call: the C library of Debian 12 declares pidfd_open for C only.
-    if (m_pid > 0)
-        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-    if (m_pidfd < 0)
+    m_answer = memfd_create("puzzle-decoder-answer", MFD_CLOEXEC);
+    m_picture = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    m_request = request;
+    if (!Order())
     {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
-            {
-            }
-            m_pid = -1;
-        }
         m_endWatch = g_idle_add(&PictureDecode::OnNotStarted, this);
         return;
     }
-    m_endWatch = g_unix_fd_add(
-        m_pidfd, G_IO_IN,
-        [](int fd, GIOCondition condition, void* self) -> gboolean {
-            return PictureDecode::OnEnded(fd, condition, self);
-        },
-        this);
     m_waitWatch = g_timeout_add(static_cast<unsigned>(std::max(0, nWaitMs)),
                                 &PictureDecode::OnWaitOver, this);
+}
+
+bool PictureDecode::Order()
+{
+    g_decodes.erase(m_nSeq);
+    if (m_answer < 0 || m_picture < 0)
+        return false;
+    m_nSeq = ++g_nLastSeq;
+    bool bSent = HaveHelper() && SendOrder(m_nSeq, m_request, m_picture, m_answer);
+    if (!bSent && g_bHelperMain)
+    {
+        // A helper that has ended, or no longer takes orders: a new one, once.
+        EndDecoderHelper();
+        bSent = HaveHelper() && SendOrder(m_nSeq, m_request, m_picture, m_answer);
+    }
+    if (bSent)
+        g_decodes[m_nSeq] = this;
+    return bSent;
 }
 
 PictureDecode::~PictureDecode()
 {
     StopWatching();
-    if (m_pid > 0)
-        kill(m_pid, SIGKILL);
-    m_done = nullptr;
-    if (m_pid > 0)
-        Finish(false);
+    g_decodes.erase(m_nSeq);
+    if (!m_bExited)
+        SignalDecoder(m_pidfd);
+    CloseIfOpen(m_pidfd);
     CloseIfOpen(m_answer);
+    CloseIfOpen(m_picture);
 }
 
 void PictureDecode::StopWatching()
@@ -232,11 +411,43 @@ void PictureDecode::StopWatching()
     m_endWatch = m_waitWatch = 0;
 }
 
+void PictureDecode::Started(pid_t pid, int pidfd)
+{
+    if (pid <= 0 || pidfd < 0)
+    {
+        close(pidfd);
+        Finish(false);
+        return;
+    }
+    m_pid = pid;
+    m_pidfd = pidfd;
+    CloseIfOpen(m_picture);
+    ++g_nDecodersStarted;
+    m_endWatch = g_unix_fd_add(
+        m_pidfd, G_IO_IN,
+        [](int fd, GIOCondition condition, void* self) -> gboolean {
+            return PictureDecode::OnEnded(fd, condition, self);
+        },
+        this);
+}
+
+void PictureDecode::Ended(int status, long nPeakKb)
+{
+    m_bHasStatus = true;
+    m_status = status;
+    m_nPeakKb = nPeakKb;
+    if (m_bExited)
+        Finish(!m_bKilled);
+}
+
 int PictureDecode::OnEnded(int, unsigned, void* self)
 {
     PictureDecode* decode = static_cast<PictureDecode*>(self);
     decode->m_endWatch = 0;
-    decode->Finish(true);
+    decode->m_bExited = true;
+    // Its answer is read once the kernel says it has ended and the helper has said how.
+    if (decode->m_bKilled || decode->m_bHasStatus)
+        decode->Finish(!decode->m_bKilled);
     return G_SOURCE_REMOVE;
 }
 
@@ -244,8 +455,15 @@ int PictureDecode::OnWaitOver(void* self)
 {
     PictureDecode* decode = static_cast<PictureDecode*>(self);
     decode->m_waitWatch = 0;
-    kill(decode->m_pid, SIGKILL);
-    decode->Finish(false);
+    decode->m_bKilled = true;
+    if (decode->m_pidfd >= 0)
+    {
+        // Finished once it has gone.
+        SignalDecoder(decode->m_pidfd);
+        return G_SOURCE_REMOVE;
+    }
+    // The helper has not started the decoder in all this time: it no longer serves.
+    EndDecoderHelper();
     return G_SOURCE_REMOVE;
 }
 
@@ -260,19 +478,13 @@ int PictureDecode::OnNotStarted(void* self)
 void PictureDecode::Finish(bool bEnded)
 {
     StopWatching();
-    bool bSucceeded = false, bRefusedTooLarge = false;
-    if (m_pid > 0)
-    {
-        int status = 0;
-        rusage usage = {};
-        while (wait4(m_pid, &status, 0, &usage) < 0 && errno == EINTR)
-        {
-        }
-        m_nPeakKb = usage.ru_maxrss;
-        bSucceeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        bRefusedTooLarge = WIFEXITED(status) && WEXITSTATUS(status) == DECODER_TOO_LARGE_STATUS;
-        m_pid = -1;
-    }
+    g_decodes.erase(m_nSeq);
+    const bool bSucceeded = m_bHasStatus && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0;
+    const bool bRefusedTooLarge = m_bHasStatus && WIFEXITED(m_status) &&
+                                  WEXITSTATUS(m_status) == DECODER_TOO_LARGE_STATUS;
+    if (!m_bExited)
+        SignalDecoder(m_pidfd);
+    m_pid = -1;
     CloseIfOpen(m_pidfd);
     DecodedPicture picture;
     // The answer counts only as the kind its exit status announced.
@@ -283,6 +495,7 @@ void PictureDecode::Finish(bool bEnded)
         picture = DecodedPicture();
     const bool bTaken = bAnswered && !picture.bTooLarge;
     CloseIfOpen(m_answer);
+    CloseIfOpen(m_picture);
     // Told last: what it does may end this object.
     DecodeDone done = std::move(m_done);
     m_done = nullptr;
@@ -290,11 +503,11 @@ void PictureDecode::Finish(bool bEnded)
         done(bTaken, picture);
 }
 
-bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request, int nWaitMs,
-                   DecodedPicture& out, long* pPeakKb)
+bool DecodeAndWait(int fd, const DecodeRequest& request, int nWaitMs, DecodedPicture& out,
+                   long* pPeakKb, int* pStatus)
 {
     bool bDone = false, bTaken = false;
-    PictureDecode decode(decoder, fd, request, nWaitMs, [&](bool bOk, DecodedPicture& picture) {
+    PictureDecode decode(fd, request, nWaitMs, [&](bool bOk, DecodedPicture& picture) {
         bDone = true;
         bTaken = bOk;
         if (bOk || picture.bTooLarge)
@@ -304,5 +517,7 @@ bool DecodeAndWait(const wxString& decoder, int fd, const DecodeRequest& request
         g_main_context_iteration(nullptr, TRUE);
     if (pPeakKb)
         *pPeakKb = decode.PeakKb();
+    if (pStatus)
+        *pStatus = decode.WaitStatus();
     return bTaken;
 }

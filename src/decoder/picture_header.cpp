@@ -5,7 +5,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,17 +27,17 @@ namespace
 class Cursor
 {
 public:
-    Cursor(int fd, long long nEnd) : m_fd(fd), m_nEnd(nEnd) {}
+    Cursor(const unsigned char* data, long long nEnd) : m_data(data), m_nEnd(nEnd) {}
 
     // The next byte, or -1 at the end (after which AtEnd() holds).
     int GetC()
     {
-        if (!Ensure())
+        if (m_nPos < 0 || m_nPos >= m_nEnd)
         {
             m_bEnd = true;
             return -1;
         }
-        return m_buffer[m_nPos++ - m_nStart];
+        return m_data[m_nPos++];
     }
     int Peek()
     {
@@ -45,13 +50,11 @@ public:
     size_t ReadSome(unsigned char* out, size_t n)
     {
         size_t done = 0;
-        while (done < n && Ensure())
+        if (m_nPos >= 0 && m_nPos < m_nEnd)
         {
-            const size_t k = static_cast<size_t>(
-                std::min<long long>(n - done, m_nStart + m_nLength - m_nPos));
-            std::memcpy(out + done, m_buffer + (m_nPos - m_nStart), k);
-            done += k;
-            m_nPos += static_cast<long long>(k);
+            done = static_cast<size_t>(std::min<long long>(static_cast<long long>(n), m_nEnd - m_nPos));
+            std::memcpy(out, m_data + m_nPos, done);
+            m_nPos += static_cast<long long>(done);
         }
         if (done < n)
             m_bEnd = true;
@@ -64,6 +67,7 @@ public:
     void Skip(long long n) { m_nPos += n; }
     long long Tell() const { return m_nPos; }
     long long End() const { return m_nEnd; }
+    const unsigned char* Data() const { return m_data; }
     bool AtEnd() const { return m_bEnd; }
     void Seek(long long at)
     {
@@ -72,28 +76,10 @@ public:
     }
 
 private:
-    bool Ensure()
-    {
-        if (m_nPos < 0 || m_nPos >= m_nEnd)
-            return false;
-        if (m_nPos >= m_nStart && m_nPos < m_nStart + m_nLength)
-            return true;
-        const size_t n = static_cast<size_t>(std::min<long long>(sizeof m_buffer, m_nEnd - m_nPos));
-        const ssize_t got = pread(m_fd, m_buffer, n, m_nPos);
-        if (got <= 0)
-            return false;
-        m_nStart = m_nPos;
-        m_nLength = got;
-        return true;
-    }
-
-    int m_fd;
+    const unsigned char* m_data;
     long long m_nEnd;
     long long m_nPos = 0;
-    long long m_nStart = 0;
-    long long m_nLength = 0;
     bool m_bEnd = false;
-    unsigned char m_buffer[16384];
 };
 
 int Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
@@ -489,7 +475,7 @@ bool JpegSize(Cursor& in, JDIMENSION& w, JDIMENSION& h)
     return true;
 }
 
-bool Jpeg(int fd, Cursor& in, PictureHeader& header)
+bool Jpeg(Cursor& in, PictureHeader& header)
 {
     in.Seek(0);
     JDIMENSION w = 0, h = 0;
@@ -498,9 +484,8 @@ bool Jpeg(int fd, Cursor& in, PictureHeader& header)
     header.nWidth = w;
     header.nHeight = h;
     // The Exif data stands in the first segments.
-    std::vector<unsigned char> head(static_cast<size_t>(std::min<long long>(in.End(), 256 * 1024)));
-    const ssize_t n = pread(fd, head.data(), head.size(), 0);
-    header.nOrientation = n > 0 ? PictureOrientationFromHeader(head.data(), n) : 1;
+    const long long n = std::min<long long>(in.End(), 256 * 1024);
+    header.nOrientation = n > 0 ? PictureOrientationFromHeader(in.Data(), static_cast<size_t>(n)) : 1;
     return true;
 }
 
@@ -609,22 +594,91 @@ PictureFormat Recognise(Cursor& in)
 }
 }
 
-bool ReadPictureHeader(int fd, PictureHeader& header)
+bool IsPlainFile(int fd, long long* pSize)
+{
+    struct stat about;
+    struct statfs system;
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_size <= 0 ||
+        fstatfs(fd, &system) != 0)
+        return false;
+    // The kernel's own files (its processes' memory, its settings) read as regular files of
+    // no size or a page; nothing in them is a picture, and some are not to be read at all.
+    switch (static_cast<unsigned long>(system.f_type))
+    {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case 0x62656570: // configfs
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case 0x65735543: // fusectl
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+        return false;
+    default:
+        break;
+    }
+    if (pSize)
+        *pSize = about.st_size;
+    return true;
+}
+
+PictureFile::~PictureFile()
+{
+    std::free(m_pData);
+}
+
+bool PictureFile::Read(int fd)
+{
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_nSize = 0;
+    long long nSize = 0;
+    if (!IsPlainFile(fd, &nSize) || static_cast<unsigned long long>(nSize) > SIZE_MAX)
+        return false;
+    // No more than the size it had when asked: a file that grows meanwhile costs nothing more.
+    unsigned char* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(nSize)));
+    long long got = 0;
+    while (data && got < nSize)
+    {
+        const ssize_t n = pread(fd, data + got, static_cast<size_t>(nSize - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (!data || got < 1)
+    {
+        std::free(data);
+        return false;
+    }
+    m_pData = data;
+    m_nSize = got;
+    return true;
+}
+
+bool ReadPictureHeader(const PictureFile& file, PictureHeader& header)
 {
     header = PictureHeader();
-    struct stat about;
-    // Only a regular file holds a picture; a FIFO or a device could keep the reader waiting.
-    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+    if (file.Size() < 1)
         return false;
-    Cursor in(fd, about.st_size);
+    Cursor in(file.Data(), file.Size());
     header.format = Recognise(in);
-    header.nBytes = about.st_size;
+    header.nBytes = file.Size();
     bool bTold = false;
     switch (header.format)
     {
     case PictureFormat::Bmp: bTold = Bmp(in, header); break;
     case PictureFormat::Png: bTold = Png(in, header); break;
-    case PictureFormat::Jpeg: bTold = Jpeg(fd, in, header); break;
+    case PictureFormat::Jpeg: bTold = Jpeg(in, header); break;
     case PictureFormat::Tiff: bTold = Tiff(in, header); break;
     case PictureFormat::Gif: bTold = Gif(in, header); break;
     case PictureFormat::Pcx: bTold = Pcx(in, header); break;
@@ -635,8 +689,10 @@ bool ReadPictureHeader(int fd, PictureHeader& header)
     return bTold;
 }
 
-PictureStream::PictureStream(int fd, const PictureHeader& header)
-    : m_fd(fd), m_nBytes(header.nBytes), m_strTrailer(header.strTrailer)
+PictureStream::PictureStream(const PictureFile& file, const PictureHeader& header)
+    : m_data(file.Data()),
+      m_nBytes(std::min(header.nBytes, file.Size())),
+      m_strTrailer(header.strTrailer)
 {
 }
 
@@ -649,17 +705,11 @@ size_t PictureStream::OnSysRead(void* buffer, size_t size)
 {
     unsigned char* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
-    while (done < size && m_nPos < m_nBytes)
+    if (m_nPos < m_nBytes)
     {
-        const size_t n = static_cast<size_t>(std::min<long long>(size - done, m_nBytes - m_nPos));
-        const ssize_t got = pread(m_fd, out + done, n, m_nPos);
-        if (got <= 0)
-        {
-            m_lasterror = wxSTREAM_READ_ERROR;
-            return done;
-        }
-        done += static_cast<size_t>(got);
-        m_nPos += got;
+        done = static_cast<size_t>(std::min<long long>(static_cast<long long>(size), m_nBytes - m_nPos));
+        std::memcpy(out, m_data + m_nPos, done);
+        m_nPos += static_cast<long long>(done);
     }
     const long long length = GetLength();
     while (done < size && m_nPos >= m_nBytes && m_nPos < length)

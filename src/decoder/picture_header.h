@@ -28,19 +28,42 @@ struct PictureHeader
     std::string strTrailer; // bytes given after them (the end of a GIF cut after its first frame)
 };
 
-// Reads the header of the regular file open on fd as its handler will: the
-// libraries that decode (libjpeg, libpng, libtiff) where the handler uses them,
-// the toolkit's own parsing where it has its own. A GIF is given only up to the
-// end of its first frame, the one shown. False when no handler takes the file or
-// the size it would make cannot be told. Reads with pread: the offset is left alone.
-bool ReadPictureHeader(int fd, PictureHeader& header);
+// Whether the file open on fd may hold a picture: a regular file with a size, on a file
+// system of files (not the kernel's own, as /proc and /sys are); *pSize takes its size.
+bool IsPlainFile(int fd, long long* pSize = nullptr);
 
-// The part of the file open on fd that a handler is given, followed by the
-// header's trailer; read with pread, so several streams may share the descriptor.
+// A picture file's bytes, read once: its header is read from them and they are decoded,
+// so what was checked is what is decoded, whatever becomes of the file meanwhile.
+class PictureFile
+{
+public:
+    PictureFile() = default;
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Reads the whole file open on fd, as it is now; false for a file that is not
+    // plain (IsPlainFile) or cannot be read or held whole. Reads with pread.
+    bool Read(int fd);
+    const unsigned char* Data() const { return m_pData; }
+    long long Size() const { return m_nSize; }
+
+private:
+    unsigned char* m_pData = nullptr;
+    long long m_nSize = 0;
+};
+
+// Reads the header of the picture file as its handler will: the libraries that decode
+// (libjpeg, libpng, libtiff) where the handler uses them, the toolkit's own parsing
+// where it has its own. A GIF is given only up to the end of its first frame, the one
+// shown. False when no handler takes the file or the size it would make cannot be told.
+bool ReadPictureHeader(const PictureFile& file, PictureHeader& header);
+
+// The part of the file that a handler is given, followed by the header's trailer.
 class PictureStream : public wxInputStream
 {
 public:
-    PictureStream(int fd, const PictureHeader& header);
+    PictureStream(const PictureFile& file, const PictureHeader& header);
     wxFileOffset GetLength() const override;
     bool IsSeekable() const override { return true; }
 
@@ -50,7 +73,7 @@ protected:
     wxFileOffset OnSysTell() const override { return m_nPos; }
 
 private:
-    int m_fd;
+    const unsigned char* m_data;
     long long m_nBytes;
     std::string m_strTrailer;
     long long m_nPos = 0;

@@ -26,6 +26,9 @@
 
 namespace
 {
+// Set in a process that has made a network namespace for the decoders it forks.
+bool g_bNetworkOfItsOwn = false;
+
 // Landlock as the kernel defines it; the system's headers may be older than the kernel.
 struct LandlockRuleset
 {
@@ -88,7 +91,7 @@ const char* const ALLOWED[] = {
     "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
     // descriptors already open: the picture, the answer and standard error
     "read", "readv", "pread64", "preadv", "write", "writev", "pwrite64", "lseek", "fstat",
-    "ftruncate", "fcntl", "close",
+    "fstatfs", "ftruncate", "fcntl", "close",
     // threads, time, signals and the end
     "futex", "sched_yield", "sched_getaffinity", "set_robust_list", "rseq", "sigaltstack",
     "getpid", "gettid", "getrandom", "sysinfo", "clock_gettime", "clock_getres",
@@ -145,6 +148,12 @@ bool ApplyAllowList()
 }
 }
 
+bool EnterDecodersNetwork()
+{
+    g_bNetworkOfItsOwn = unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+    return g_bNetworkOfItsOwn;
+}
+
 bool ConfineDecoder(Confinement* applied)
 {
     // What the C library reads from files on first use, read while it can: the time
@@ -153,8 +162,10 @@ bool ConfineDecoder(Confinement* applied)
     [[maybe_unused]] const char* message = std::strerror(EINVAL);
     Confinement done;
     // A user namespace of its own (no rights over anything outside it) and a network
-    // namespace with no interface but its own loopback.
-    done.bNamespaces = unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+    // namespace with no interface but its own loopback: the one its parent made for the
+    // decoders where it did, which spares each decoder the milliseconds of making one.
+    done.bNamespaces =
+        unshare(CLONE_NEWUSER | (g_bNetworkOfItsOwn ? 0 : CLONE_NEWNET)) == 0;
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
     done.nLandlockAbi = ApplyLandlock();

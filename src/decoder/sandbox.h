@@ -15,3 +15,8 @@ struct Confinement
 // with no file system at all. Must be called while the process runs a single thread.
 // False when the allow-list could not be put in place: nothing may be decoded then.
 bool ConfineDecoder(Confinement* applied = nullptr);
+
+// Makes a user and network namespace for the decoders this process will fork, once:
+// each then confines itself inside it (ConfineDecoder) with a user namespace of its own.
+// Must be called while the process runs a single thread. False where the kernel refuses.
+bool EnterDecodersNetwork();

@@ -1,4 +1,4 @@
-// decoder_limits_test.cpp: hostile pictures through the decoder program: refused (or decoded reduced) before anything large is allocated.
+// decoder_limits_test.cpp: hostile pictures through a decoder process: refused (or decoded reduced) before anything large is allocated.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,52 +12,34 @@
 #include <wx/mstream.h>
 #include <wx/palette.h>
 
-#include "core/decode_reply.h"
+#include "decoder/decoder_process.h"
 #include "picture_bytes.h"
 
 namespace
 {
 struct DecoderRun
 {
-    int status = -1;
+    bool bTaken = false;
+    DecodedPicture out;
     long nPeakKb = 0;
-    std::vector<unsigned char> answer;
 };
 
-// The decoder program run on one picture, as the game runs it: the picture open on
-// descriptor 4, the answer file on 3.
+// The picture file decoded in a decoder process, as the game has it decoded.
 DecoderRun Decode(const std::string& path)
 {
     DecoderRun run;
-    const int answer = memfd_create("answer", MFD_CLOEXEC);
     const int picture = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::string game = std::to_string(getpid());
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (picture < 0 || dup2(answer, 3) != 3 || dup2(picture, 4) != 4 ||
-            fcntl(3, F_SETFD, 0) != 0 || fcntl(4, F_SETFD, 0) != 0)
-            _exit(126);
-        execl(PUZZLE_DECODER, "puzzle-decoder", "950", "630", game.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    DecodeRequest request;
+    request.nMaxW = 950;
+    request.nMaxH = 630;
+    run.bTaken = picture >= 0 &&
+                 DecodeAndWait(picture, request, DECODER_WAIT_MS, run.out, &run.nPeakKb);
     if (picture >= 0)
         close(picture);
-    rusage usage = {};
-    while (wait4(pid, &run.status, 0, &usage) < 0)
-    {
-    }
-    run.nPeakKb = usage.ru_maxrss;
-    const off_t n = lseek(answer, 0, SEEK_END);
-    run.answer.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    if (n > 0)
-        pread(answer, run.answer.data(), run.answer.size(), 0);
-    close(answer);
     return run;
 }
 
-// The picture as a file of its own, run through the decoder program.
+// The picture as a file of its own, run through a decoder process.
 DecoderRun DecodeBytes(const Bytes& bytes)
 {
     char path[] = "/tmp/puzzle-limits-XXXXXX";
@@ -73,27 +55,18 @@ DecoderRun DecodeBytes(const Bytes& bytes)
 
 bool Refused(const DecoderRun& run)
 {
-    return WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 &&
-           WEXITSTATUS(run.status) != DECODER_TOO_LARGE_STATUS && run.answer.empty();
+    return !run.bTaken && !run.out.bTooLarge && !run.out.image.IsOk();
 }
 
 // Refused for the size its header states, and saying so: that size, nothing more.
 bool RefusedAsTooLarge(const DecoderRun& run, int w, int h)
 {
-    ReplyHeader header;
-    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == DECODER_TOO_LARGE_STATUS &&
-           run.answer.size() == REPLY_HEADER_BYTES &&
-           DecodeReplyHeader(run.answer.data(), header) && header.bTooLarge &&
-           header.nFullW == w && header.nFullH == h;
+    return !run.bTaken && run.out.bTooLarge && run.out.nFullW == w && run.out.nFullH == h;
 }
 
 bool Answered(const DecoderRun& run, int w, int h)
 {
-    ReplyHeader header;
-    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
-           run.answer.size() >= REPLY_HEADER_BYTES &&
-           DecodeReplyHeader(run.answer.data(), header) && header.nWidth == w &&
-           header.nHeight == h;
+    return run.bTaken && run.out.image.GetWidth() == w && run.out.image.GetHeight() == h;
 }
 
 // Far below the 0.6-1.2 GiB these files reached before their size was read as their
@@ -143,11 +116,11 @@ TEST_P(HostileTest, RefusedBeforeAnythingLargeIsAllocated)
     const HostileCase& c = GetParam();
     const DecoderRun run = Decode(std::string(PUZZLE_FIXTURES "/hostile/") + c.file);
     if (c.outcome == Outcome::Loads)
-        EXPECT_TRUE(Answered(run, c.w, c.h)) << "status " << run.status;
+        EXPECT_TRUE(Answered(run, c.w, c.h)) << "taken " << run.bTaken;
     else if (c.outcome == Outcome::TooLarge)
-        EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << "status " << run.status;
+        EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << "taken " << run.bTaken;
     else
-        EXPECT_TRUE(Refused(run)) << "status " << run.status;
+        EXPECT_TRUE(Refused(run)) << "taken " << run.bTaken;
     EXPECT_LT(run.nPeakKb, MODEST_KB);
 }
 
@@ -187,7 +160,7 @@ TEST(DecoderLimits, GifOfThousandsOfFramesCostsOneFrame)
     close(fd);
     const DecoderRun run = Decode(path);
     unlink(path);
-    EXPECT_TRUE(Answered(run, 630, 630)) << "status " << run.status;
+    EXPECT_TRUE(Answered(run, 630, 630)) << "taken " << run.bTaken;
     EXPECT_LT(run.nPeakKb, MODEST_KB);
 }
 
@@ -215,9 +188,9 @@ TEST(DecoderLimits, SizeOverTheLimitIsAnsweredAsTooLargeAndJunkAsUnreadable)
     {
         const DecoderRun run = DecodeBytes(c.bytes);
         if (c.outcome == Outcome::TooLarge)
-            EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << c.label << ", status " << run.status;
+            EXPECT_TRUE(RefusedAsTooLarge(run, c.w, c.h)) << c.label;
         else
-            EXPECT_TRUE(Refused(run)) << c.label << ", status " << run.status;
+            EXPECT_TRUE(Refused(run)) << c.label;
         EXPECT_LT(run.nPeakKb, MODEST_KB) << c.label;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +30,14 @@ int FileOf(const Bytes& bytes)
         return -1;
     }
     return fd;
+}
+
+// The header of the file open on fd, read once as a decoder reads it.
+bool ReadHeader(int fd, PictureHeader& header)
+{
+    PictureFile file;
+    header = PictureHeader();
+    return file.Read(fd) && ReadPictureHeader(file, header);
 }
 
 Bytes Saved(const wxImage& image, wxBitmapType type)
@@ -222,7 +231,7 @@ TEST_P(PictureHeaderTest, SizeIsTheOneItsHandlerWillMake)
     const int fd = FileOf(c.bytes);
     ASSERT_GE(fd, 0);
     PictureHeader header;
-    EXPECT_EQ(ReadPictureHeader(fd, header), c.bTold);
+    EXPECT_EQ(ReadHeader(fd, header), c.bTold);
     EXPECT_EQ(header.format, c.format);
     if (c.bTold)
     {
@@ -251,7 +260,7 @@ TEST(PictureHeader, ReadsWhatTheToolkitWrites)
     {
         const int fd = FileOf(Saved(wxImage(40, 24), c.type));
         PictureHeader header;
-        EXPECT_TRUE(ReadPictureHeader(fd, header)) << c.type;
+        EXPECT_TRUE(ReadHeader(fd, header)) << c.type;
         EXPECT_EQ(header.format, c.format) << c.type;
         EXPECT_EQ(header.nWidth, 40) << c.type;
         EXPECT_EQ(header.nHeight, 24) << c.type;
@@ -264,10 +273,12 @@ TEST(PictureHeader, GifIsGivenUpToTheEndOfItsFirstFrame)
     const Bytes first = Join({GifScreen("GIF89a", 4, 3), GifFrame(4, 3)});
     const Bytes gif = Join({first, GifFrame(4, 3), GifFrame(4, 3), FromString(";")});
     const int fd = FileOf(gif);
+    PictureFile file;
+    ASSERT_TRUE(file.Read(fd));
     PictureHeader header;
-    ASSERT_TRUE(ReadPictureHeader(fd, header));
+    ASSERT_TRUE(ReadPictureHeader(file, header));
     EXPECT_EQ(header.nBytes, static_cast<long long>(first.size()));
-    PictureStream stream(fd, header);
+    PictureStream stream(file, header);
     EXPECT_EQ(stream.GetLength(), static_cast<wxFileOffset>(first.size() + 1));
     Bytes given(first.size() + 8);
     stream.Read(given.data(), given.size());
@@ -282,9 +293,54 @@ TEST(PictureHeader, OnlyARegularFileIsRead)
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     PictureHeader header;
-    EXPECT_FALSE(ReadPictureHeader(ends[0], header));
+    EXPECT_FALSE(ReadHeader(ends[0], header));
     close(ends[0]);
     close(ends[1]);
+}
+
+// The kernel's own files pass for regular files (of no size, or a page) but hold no
+// picture, and some are not to be read at all: neither opened for a decoder nor read by one.
+TEST(PictureHeader, TheKernelsOwnFilesAreNeitherOpenedNorRead)
+{
+    for (const char* path : {"/proc/self/mem", "/proc/self/status", "/proc/self/environ",
+                             "/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_LT(OpenPictureFile(path), 0);
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        PictureFile file;
+        EXPECT_FALSE(file.Read(fd));
+        DecodedPicture picture;
+        EXPECT_FALSE(DecodePicture(fd, DecodeRequest(), picture));
+        close(fd);
+    }
+    // Nor an empty file.
+    const int empty = FileOf(Bytes());
+    PictureFile file;
+    EXPECT_FALSE(file.Read(empty));
+    close(empty);
+}
+
+// What a decoder checked is what it decodes: the file is read once, and rewritten in
+// place afterwards (here as a picture far over the limit) it changes nothing.
+TEST(PictureHeader, FileRewrittenInPlaceAfterItIsReadIsNotReadAgain)
+{
+    char path[] = "/tmp/puzzle-once-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const Bytes small = Saved(wxImage(6, 4), wxBITMAP_TYPE_PNG);
+    ASSERT_EQ(write(fd, small.data(), small.size()), static_cast<ssize_t>(small.size()));
+    PictureFile file;
+    ASSERT_TRUE(file.Read(fd));
+    const std::string hostile = "P6\n20000 20000\n255\n" + std::string(1 << 16, 'x');
+    ASSERT_EQ(pwrite(fd, hostile.data(), hostile.size(), 0), static_cast<ssize_t>(hostile.size()));
+    DecodedPicture picture;
+    EXPECT_TRUE(DecodePicture(file, DecodeRequest(), picture));
+    EXPECT_EQ(picture.image.GetSize(), wxSize(6, 4));
+    close(fd);
+    unlink(path);
 }
 
 // The decode reads the file it was handed, whatever now bears its name.

@@ -1,4 +1,4 @@
-// sandbox_test.cpp: a confined process is stopped at the first thing a decode never does, and can still decode and report.
+// sandbox_test.cpp: a decoder forked by the helper is stopped at the first thing a decode never does, and can still decode and report.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "decoder/decoder_process.h"
 #include "decoder/sandbox.h"
 
 namespace
@@ -26,23 +27,31 @@ struct SandboxCase
 
 void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
 
-// The wait status of a child that confines itself, then makes its attempt and exits 0.
+// The attempt the decoders of the next helper forked make.
+const SandboxCase* g_pAttempt = nullptr;
+
+// A decoder that starts as the game's do, then makes its attempt on its picture instead
+// of decoding it, and exits 0.
+int Attempt(int picture, int, const DecodeRequest&)
+{
+    if (!StartConfinedDecoder())
+        return 2;
+    g_pAttempt->attempt(picture);
+    return 0;
+}
+
+// The wait status of a decoder forked by a helper, which makes the attempt.
 int StatusOfConfined(const SandboxCase& c)
 {
+    g_pAttempt = &c;
+    ForkDecoderHelper(Attempt);
     const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (!ConfineDecoder())
-            _exit(2);
-        c.attempt(file);
-        _exit(0);
-    }
+    DecodedPicture out;
+    int status = -1;
+    DecodeAndWait(file, DecodeRequest(), DECODER_WAIT_MS, out, nullptr, &status);
     close(file);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-    {
-    }
+    // The game's own helper again, for what follows.
+    EndDecoderHelper();
     return status;
 }
 

@@ -23,12 +23,13 @@ start() {
   cp "$1" "$folder/picture.jpg"
   (cd "$folder" && exec "$game") 2>"$folder/stderr" &
   pid=$!
-  local deadline=$((SECONDS + 120)) window= shown= seen= over=
+  local deadline=$((SECONDS + 120)) window= shown= seen= over= helper=
   title=
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return; }
-    # A decoder process: the game's own child.
-    if pgrep -P "$pid" -x puzzle-decoder >/dev/null; then
+    # A decoder process: a child of the game's helper.
+    helper=$(pgrep -P "$pid" -x puzzle-helper | head -n1 || true)
+    if [ -n "$helper" ] && pgrep -P "$helper" -x puzzle-decoder >/dev/null; then
       seen=1
     elif [ -n "$seen" ] && [ -z "$over" ]; then
       over=$((SECONDS + 5))

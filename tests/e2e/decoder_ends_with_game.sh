@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# decoder_ends_with_game.sh: a picture's decoder process, even a stopped one, ends when the game is killed.
+# decoder_ends_with_game.sh: the decoders' helper and a picture's decoder process, even a stopped one, end when the game is killed.
 #
 # Usage: decoder_ends_with_game.sh PATH_TO_PUZZLE SLOW_PICTURE (under an X server, e.g. xvfb-run).
 set -euo pipefail
@@ -13,9 +13,11 @@ trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 cp "$slow" "$tmp/a.jpg"
 (cd "$tmp" && exec "$game") 2>"$tmp/stderr" &
 pid=$!
-decoder=
+helper= decoder=
 for _ in $(seq 600); do
-  decoder=$(pgrep -P "$pid" -x puzzle-decoder | head -n1 || true)
+  # The game's helper forks the decoders: told apart from other children by their names.
+  helper=$(pgrep -P "$pid" -x puzzle-helper | head -n1 || true)
+  [ -n "$helper" ] && decoder=$(pgrep -P "$helper" -x puzzle-decoder | head -n1 || true)
   [ -n "$decoder" ] && break
   sleep 0.05
 done
@@ -30,13 +32,16 @@ kill -STOP "$decoder"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
+# A zombie whose parent has gone is reaped by the system; until then it has ended.
+ended() {
+  ! kill -0 "$1" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]
+}
 for _ in $(seq 200); do
-  kill -0 "$decoder" 2>/dev/null || { echo "the decoder process ended with the game"; exit 0; }
-  # A zombie whose parent has gone is reaped by the system; until then it has ended.
-  state=$(awk '{print $3}' "/proc/$decoder/stat" 2>/dev/null || true)
-  [ "$state" = Z ] && { echo "the decoder process ended with the game"; exit 0; }
+  if ended "$decoder" && ended "$helper"; then
+    echo "the helper and the decoder process ended with the game"; exit 0
+  fi
   sleep 0.05
 done
-echo "decoder process $decoder outlived the game"
-kill -9 "$decoder" 2>/dev/null || true
+echo "helper $helper or decoder process $decoder outlived the game"
+kill -9 "$decoder" "$helper" 2>/dev/null || true
 exit 1

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # installed_tree.sh: the files `cmake --install` lays down find one another as on an installed system.
 #
-# Usage: installed_tree.sh BUILD_DIR APP_ID DECODER_FROM_GAME LOCALE_FROM_GAME LANGUAGES...
-# The two paths are those the game looks along, relative to its own folder.
+# Usage: installed_tree.sh BUILD_DIR APP_ID LOCALE_FROM_GAME LANGUAGES...
+# The path is the one the game looks along, relative to its own folder.
 set -euo pipefail
 build=$1
 id=$2
-decoder_from_game=$3
-locale_from_game=$4
-shift 4
+locale_from_game=$3
+shift 3
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 cmake --install "$build" --prefix "$tree/usr" >/dev/null
@@ -20,14 +19,16 @@ check() {
 entry=$share/applications/$id.desktop
 check "desktop entry named after the id" "$entry"
 # Debian's games: the program in games/ (on Debian's PATH for its users), its manual in
-# section 6, and the decoder and the catalogs where the game looks from there.
+# section 6, and the catalogs where the game looks from there. Its decoders are forked
+# from it: it is the one program.
 games=$tree/usr/games
 check "program the desktop entry starts, among the games" "$games/$(sed -n 's/^TryExec=//p' "$entry")"
 exec_word=$(sed -n 's/^Exec=//p' "$entry" | tr ' ' '\n' | grep -v = | tail -n 1)
 check "program of the entry's command" "$games/$exec_word"
 check "icon the desktop entry names" "$share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$entry").svg"
-check "decoder in the package's own folder" "$tree/usr/libexec/puzzle/puzzle-decoder"
-check "decoder where the game looks for it" "$games/$decoder_from_game/puzzle-decoder"
+programs=$(find "$tree" -type f -perm -u+x | sed "s|^$tree||")
+if [ "$programs" = /usr/games/puzzle ]; then echo "ok: the game is the one program"; else
+  echo "FAIL: programs installed: $programs"; fail=1; fi
 check "manual page" "$share/man/man6/puzzle.6.gz"
 for lang in "$@"; do
   check "$lang catalog in the standard place" "$share/locale/$lang/LC_MESSAGES/puzzle.mo"

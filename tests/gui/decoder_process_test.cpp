@@ -1,7 +1,8 @@
-// decoder_process_test.cpp: the game's side of the decoder process against decoders that misbehave in every way.
+// decoder_process_test.cpp: the game's side of the decoder helper against decoders that misbehave in every way.
 #include "harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -21,13 +22,13 @@
 
 namespace
 {
-// A stand-in decoder: a shell script whose answer on descriptor 3 is given in printf's
-// notation, followed by a last command.
+// A stand-in decoder, forked by a helper of its own: it writes its answer, given in
+// printf's octal notation, then does what `then` says, in the words of a shell.
 struct FakeDecoder
 {
     const char* label;
-    std::string answer; // printf format, written to descriptor 3
-    const char* then;   // shell command run after the answer
+    std::string answer; // octal escapes and plain bytes, written to the answer file
+    const char* then;   // "exit N", "kill -SEGV $$" or "exec sleep 60"
     bool bTaken;
     bool bTooLarge = false; // not taken, refused as a picture of 20000x20001
 };
@@ -71,12 +72,45 @@ std::string TooLargeHeader(int fullW, int fullH, int w = 0, bool bAlpha = false)
 
 static_assert(DECODER_TOO_LARGE_STATUS == 7, "the fake decoders' \"exit 7\" below");
 
-// The picture file at path decoded by the decoder program given, as the game does.
-bool DecodeInDecoderProcess(const wxString& decoder, const wxString& path,
-                            const DecodeRequest& request, int nWaitMs, DecodedPicture& out)
+// What the next helper forked makes its decoders do.
+const FakeDecoder* g_pFake = nullptr;
+
+// Only what is safe in a fork of a process with threads: no allocation.
+int FakeBody(int, int answer, const DecodeRequest&)
+{
+    const std::string& text = g_pFake->answer;
+    for (size_t i = 0; i < text.size();)
+    {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\' && i + 3 < text.size())
+        {
+            byte = static_cast<unsigned char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                                              (text[i + 3] - '0'));
+            i += 4;
+        }
+        else
+            ++i;
+        if (write(answer, &byte, 1) != 1)
+            return 9;
+    }
+    const char* then = g_pFake->then;
+    if (std::strncmp(then, "exit ", 5) == 0)
+        return then[5] - '0';
+    if (std::strncmp(then, "kill", 4) == 0)
+    {
+        std::signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
+    for (;;)
+        pause();
+}
+
+// The picture file at path decoded in a decoder process, as the game does.
+bool DecodeInDecoderProcess(const wxString& path, const DecodeRequest& request, int nWaitMs,
+                            DecodedPicture& out)
 {
     const int fd = OpenPictureFile(path);
-    const bool bTaken = fd >= 0 && DecodeAndWait(decoder, fd, request, nWaitMs, out);
+    const bool bTaken = fd >= 0 && DecodeAndWait(fd, request, nWaitMs, out);
     if (fd >= 0)
         close(fd);
     return bTaken;
@@ -90,14 +124,17 @@ class DecoderProcessTest : public GuiTest, public ::testing::WithParamInterface<
 protected:
     DecoderProcessTest() { buildWindow = false; }
 
-    wxString Write(const FakeDecoder& fake)
+    void UseFake(const FakeDecoder& fake)
     {
-        const wxString path = dir + "/fake-decoder";
-        wxFFile file(path, "w");
-        file.Write(wxString::Format("#!/bin/sh\nprintf '%s' >&3\n%s\n", fake.answer, fake.then));
-        file.Close();
-        chmod(path.fn_str(), 0700);
-        return path;
+        g_pFake = &fake;
+        ForkDecoderHelper(FakeBody);
+    }
+
+    void TearDown() override
+    {
+        // The game's own helper again, for what follows.
+        EndDecoderHelper();
+        GuiTest::TearDown();
     }
 };
 
@@ -107,8 +144,8 @@ TEST_P(DecoderProcessTest, TakesOnlyAnExactAnswerFromADecoderThatEndsWell)
     ASSERT_TRUE(wxFFile("picture.png", "w").Write("any bytes: the fake decoder ignores them"));
     DecodedPicture out;
     out.nFullW = 7;
-    const bool bTaken = DecodeInDecoderProcess(Write(fake), dir + "/picture.png", DecodeRequest(),
-                                               1000, out);
+    UseFake(fake);
+    const bool bTaken = DecodeInDecoderProcess(dir + "/picture.png", DecodeRequest(), 1000, out);
     EXPECT_EQ(bTaken, fake.bTaken);
     if (!bTaken)
     {
@@ -161,21 +198,29 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const ::testing::TestParamInfo<FakeDecoder>& info) { return info.param.label; });
 
-TEST_F(DecoderProcessTest, MissingDecoderTakesNothing)
+// A helper that ends while a picture is decoded: nothing is taken, and the game goes on.
+TEST_F(DecoderProcessTest, HelperEndedOnThePicturesWayTakesNothing)
 {
     ASSERT_TRUE(PatternImage(8, 8).SaveFile("small.png"));
-    DecodedPicture out;
-    EXPECT_FALSE(DecodeInDecoderProcess(dir + "/no-such-decoder", dir + "/small.png",
-                                        DecodeRequest(), 1000, out));
-    EXPECT_FALSE(out.image.IsOk());
+    const FakeDecoder hangs{"Hangs", "", "exec sleep 60", false};
+    UseFake(hangs);
+    const int fd = OpenPictureFile("small.png");
+    bool bDone = false, bTaken = true;
+    PictureDecode decode(fd, DecodeRequest(), DECODER_WAIT_MS, [&](bool bOk, DecodedPicture&) {
+        bDone = true;
+        bTaken = bOk;
+    });
+    close(fd);
+    ASSERT_TRUE(WaitFor([&] { return bDone || decode.Pid() > 0; }));
+    kill(DecoderHelperPid(), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return bDone; }));
+    EXPECT_FALSE(bTaken);
 }
 
 // The real decoder hands back what the toolkit decodes in this process, byte for byte,
 // alpha and transparent colour included, and from a name that is not ASCII.
 TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
 {
-    const wxString decoder = DecoderPath();
-    ASSERT_FALSE(decoder.empty());
     wxImage alpha = PatternImage(37, 23);
     alpha.InitAlpha();
     for (int y = 0; y < 23; ++y)
@@ -193,7 +238,7 @@ TEST_F(DecoderProcessTest, RealDecoderGivesThePixelsTheToolkitDecodes)
         wxImage expected;
         ASSERT_TRUE(expected.LoadFile(name));
         DecodedPicture out;
-        ASSERT_TRUE(DecodeInDecoderProcess(decoder, dir + "/" + name, DecodeRequest(),
+        ASSERT_TRUE(DecodeInDecoderProcess(dir + "/" + name, DecodeRequest(),
                                            DECODER_WAIT_MS, out));
         ASSERT_EQ(out.image.GetSize(), expected.GetSize());
         EXPECT_EQ(out.nFullW, expected.GetWidth());
@@ -231,7 +276,7 @@ TEST_F(DecoderProcessTest, LargePictureArrivesScaledAsTheFittingWouldScaleIt)
 
     const DecodeRequest request;
     DecodedPicture out;
-    ASSERT_TRUE(DecodeInDecoderProcess(DecoderPath(), dir + "/large.png", request,
+    ASSERT_TRUE(DecodeInDecoderProcess(dir + "/large.png", request,
                                        DECODER_WAIT_MS, out));
     EXPECT_EQ(out.nFullW, 2000);
     EXPECT_EQ(out.nFullH, 1500);

@@ -1,6 +1,8 @@
 // harness.cpp: test main for the window tests, and the GuiTest fixture.
 #include "harness.h"
 
+#include "decoder/decoder_process.h"
+
 #include <algorithm>
 #include <gdk/gdk.h>
 #include <glib.h>
@@ -325,6 +327,7 @@ MyCanvas* GuiTest::Canvas()
 
 int main(int argc, char** argv)
 {
+    StartDecoderHelper(argc, argv);
     setenv("GDK_BACKEND", "x11", 0);
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new TestApp);

@@ -20,12 +20,13 @@ namespace
 // A picture that keeps its decoder busy for seconds.
 const wxString SLOW_PICTURE = wxString(PUZZLE_FUZZ_DIR) + "/regressions/decode/pcx-hang.pcx";
 
-// The decoder processes this program has started and not yet reaped.
+// The decoder processes the helper has started for this program and not yet reaped.
 std::vector<pid_t> Decoders()
 {
     std::vector<pid_t> children;
+    const pid_t helper = DecoderHelperPid();
     const std::string path =
-        "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/children";
+        "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
     if (FILE* file = std::fopen(path.c_str(), "r"))
     {
         int child;
@@ -70,6 +71,7 @@ TEST_F(WaitingTest, WindowAnswersWhileADecoderWorksAndWhenItIsStopped)
     LogCapture log;
     // The call returns while the decoder is still at work, which it is then made to stay.
     ASSERT_TRUE(frame->LoadPictureFile("slow.png"));
+    ASSERT_TRUE(WaitFor([] { return !Decoders().empty(); }));
     const std::vector<pid_t> decoders = Decoders();
     ASSERT_EQ(decoders.size(), 1u);
     kill(decoders[0], SIGSTOP);
@@ -94,7 +96,7 @@ TEST_F(WaitingTest, WindowAnswersWhileADecoderWorksAndWhenItIsStopped)
     EXPECT_TRUE(log.Has(wxLOG_Error, "Couldn't load image from 'slow.png'."));
     EXPECT_TRUE(SamePixels(g_Bitmap->ConvertToImage(), wxRect(board.GetSize()), board,
                            wxRect(board.GetSize())));
-    EXPECT_TRUE(Decoders().empty());
+    EXPECT_TRUE(WaitFor([] { return Decoders().empty(); }));
 }
 
 TEST_F(WaitingTest, NextPictureIsFoundPastThousandsOfFilesThatAreNoPictures)
