@@ -1,4 +1,4 @@
-// decode_fuzzer.cpp: libFuzzer target over a picture file's decode in one process: the header reading, the toolkit's decoders by content, and the fitting.
+// decode_fuzzer.cpp: libFuzzer target over a picture file's decode in one process, the decoders' own path: the file read once, its header, the toolkit's decoders by content, and the fitting.
 //
 // The toolkit's decoders are not instrumented, so most of what this finds is a crash
 // inside them: such a file is kept under fuzz/regressions/decode/ and replayed through
@@ -50,7 +50,8 @@ void CheckFit(int w, int h, int nPieceSize, bool bSquare)
 bool ReadHeaderOf(const std::string& path, PictureHeader& header)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool bTold = fd >= 0 && ReadPictureHeader(fd, header);
+    PictureFile file;
+    const bool bTold = fd >= 0 && file.Read(fd) && ReadPictureHeader(file, header);
     if (fd >= 0)
         close(fd);
     return bTold;
