@@ -255,7 +255,7 @@ struct HelperNewsReader
                 continue;
             PictureDecode* decode = found->second;
             // A picture the helper had not begun: ordered again, of a new one.
-            if (decode->m_pid < 0 && !decode->m_bOrderedAgain)
+            if (decode->m_pid < 0 && !decode->m_bOrderedAgain && !decode->m_bKilled)
             {
                 decode->m_bOrderedAgain = true;
                 if (decode->Order())
@@ -456,13 +456,14 @@ int PictureDecode::OnWaitOver(void* self)
     PictureDecode* decode = static_cast<PictureDecode*>(self);
     decode->m_waitWatch = 0;
     decode->m_bKilled = true;
-    if (decode->m_pidfd >= 0)
+    if (decode->m_pidfd >= 0 && !decode->m_bExited)
     {
         // Finished once it has gone.
         SignalDecoder(decode->m_pidfd);
         return G_SOURCE_REMOVE;
     }
-    // The helper has not started the decoder in all this time: it no longer serves.
+    // The helper has not started the decoder, or not said how it ended, in all this
+    // time: it no longer serves.
     EndDecoderHelper();
     return G_SOURCE_REMOVE;
 }

@@ -353,3 +353,24 @@ TEST(DecoderHelper, NothingGrowsOverManyPictures)
     for (const std::string& path : files)
         unlink(path.c_str());
 }
+
+// A helper that no longer answers (stopped here) costs the picture on its way, at the
+// wait, and no more: it is ended, and the next picture has a new one.
+TEST(DecoderHelper, HelperThatNoLongerAnswersIsReplacedAtTheWait)
+{
+    const std::string small = SmallPicture("stopped.png", 10, 6);
+    DecodedPicture out;
+    ASSERT_TRUE(DecodeFile(small, out));
+    const pid_t stopped = DecoderHelperPid();
+    ASSERT_GT(stopped, 0);
+    kill(stopped, SIGSTOP);
+    const int fd = open(small.c_str(), O_RDONLY | O_CLOEXEC);
+    // A wait of the test's own, short: the game's is ten seconds.
+    EXPECT_FALSE(DecodeAndWait(fd, DecodeRequest(), 1500, out));
+    close(fd);
+    EXPECT_NE(DecoderHelperPid(), stopped);
+    EXPECT_TRUE(Gone(stopped));
+    ASSERT_TRUE(DecodeFile(small, out));
+    EXPECT_EQ(out.image.GetSize(), wxSize(10, 6));
+    unlink(small.c_str());
+}
