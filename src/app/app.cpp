@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "app/language.h"
+#include "app/messages.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
 
@@ -26,6 +27,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 bool MyApp::OnInit()
 {
     UseTranslations();
+    SendToolkitMessagesToStderr();
     StartPuzzle();
     return true;
 }
