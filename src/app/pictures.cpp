@@ -190,12 +190,13 @@ void MyFrame::LoadDefaultImage()
         LoadDefaultFile(kept.picture.strName, &kept);
         return;
     }
-    // A folder of a hundred thousand files takes seconds to look through: the
-    // window has its turns meanwhile, from the first.
+    // A folder of a hundred thousand files takes seconds to look through: past
+    // its first turn, the search goes on in turns of the event loop, and the
+    // window has its own between them.
     g_startup.dir = std::make_unique<wxDir>();
     g_startup.deadline = Clock::now() + std::chrono::milliseconds(g_nNextSearchBudgetMs);
     ShowLoading();
-    CallAfter(&MyFrame::SearchStartupPicture);
+    SearchStartupPicture();
 }
 
 void MyFrame::SearchStartupPicture()

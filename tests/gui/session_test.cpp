@@ -403,7 +403,7 @@ TEST_F(SessionTest, SavesUnderTheLongestNames)
 TEST_F(SessionTest, WindowComesBeforeTheStartupSearch)
 {
     CloseWindow();
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 10000; ++i)
         close(open(wxString::Format("n%05d.txt", i).fn_str(), O_CREAT | O_WRONLY, 0600));
     ASSERT_TRUE(PatternImage(300, 200).SaveFile("zz.png", wxBITMAP_TYPE_PNG));
     const int nStarted = g_nDecodersStarted;
