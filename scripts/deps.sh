@@ -13,6 +13,8 @@ if [ "${1:-}" = test ]; then
   pkgs+=(clang-14 libclang-rt-14-dev)
   # Checks of the desktop entry, the software-centre file and the manual page.
   pkgs+=(desktop-file-utils appstream groff-base)
+  # Names and keys are tried under a Turkish locale, whose I lowers to a dotless i.
+  pkgs+=(locales)
 fi
 if [ "${1:-}" = package ]; then
   # CPack works out the package's dependencies from the binary with dpkg-shlibdeps.
@@ -27,4 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "${1:-}" = test ] && ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
 fi

@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "app/language.h"
+#include "app/messages.h"
 #include "app/globals.h"
 #include "core/start_folder.h"
 #include "decoder/decoder_process.h"
@@ -27,6 +28,7 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 bool MyApp::OnInit()
 {
     UseTranslations();
+    SendToolkitMessagesToStderr();
     StartPuzzle();
     return true;
 }

@@ -67,6 +67,11 @@ private:
     // belongs to it. then hears whether it was taken.
     void LoadStartupPicture(int fd, const wxString& name, const KeptGame* kept,
                             std::function<void(bool)> then);
+    // The start-up search's turn on the event loop: looks through the working
+    // folder for a while, then goes on after the window's turn.
+    void SearchStartupPicture();
+    // Loads name of the working folder as the start-up picture.
+    void LoadDefaultFile(const wxString& name, const KeptGame* kept);
     // The next picture of the working folder after current that loads, as the
     // next-picture button takes it, searched from the event loop; when none
     // loads the game stays.
@@ -104,6 +109,23 @@ wxMenuBar* BuildMenuBar();
 
 // Builds the main window as the program starts, up to the start-up picture.
 void BuildMainWindow();
+
+// While one lives, Take handles the window system's own events (exposure, a
+// window manager asking whether the program still answers), while pointer
+// and timer events wait until it is gone.
+class WindowTurns
+{
+public:
+    WindowTurns();
+    ~WindowTurns();
+    WindowTurns(const WindowTurns&) = delete;
+    WindowTurns& operator=(const WindowTurns&) = delete;
+    void Take();
+
+private:
+    struct Held;
+    Held* m_pHeld;
+};
 
 // Handles the window system's events until board shows w by h pixels on
 // screen, so that what is drawn next is seen whole.

@@ -19,3 +19,26 @@ private:
     wxLog* m_pOldLog;
     wxAssertHandler_t m_oldAssert;
 };
+
+// The toolkit's log messages to standard error, the program's own to the log
+// the player sees (pPlayers, deleted with this one when bOwns).
+class ToolkitLogToStderr : public wxLog
+{
+public:
+    ToolkitLogToStderr(wxLog* pPlayers, bool bOwns);
+    ~ToolkitLogToStderr() override;
+    void Flush() override;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* m_pPlayers;
+    bool m_bOwns;
+    wxLogStderr m_stderr;
+};
+
+// For the whole run: the toolkit's failed checks and its own log messages go
+// to standard error, never to a box that waits for a click a player may not
+// be able to give. The program's own messages still reach the player.
+void SendToolkitMessagesToStderr();

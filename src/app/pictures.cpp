@@ -72,23 +72,6 @@ wxString LoadFilter()
     return filter << "|";
 }
 
-// The first file of the working directory whose name matches pattern,
-// without regard to case; folders are not pictures.
-wxString FirstMatch(const wxString& pattern)
-{
-    wxDir dir(wxGetCwd());
-    if (!dir.IsOpened())
-        return wxString();
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
-    {
-        if (wxMatchWild(pattern.Lower(), name.Lower(), false))
-            return name;
-    }
-    return wxString();
-}
-
 // The picture on its way, and what the window shows meanwhile: the busy pointer
 // and a word in the status bar, taken back when it is done.
 std::unique_ptr<PictureDecode> g_pDecode;
@@ -106,12 +89,24 @@ struct NextSearch
 };
 NextSearch g_search;
 
+// The start-up search: one pass over the working folder, in turns of the
+// event loop, keeping the first file of the earliest pattern seen so far.
+struct StartupSearch
+{
+    std::unique_ptr<wxDir> dir;
+    bool bStarted = false;
+    wxString strBest;
+    int nBest = -1;
+    Clock::time_point deadline;
+};
+StartupSearch g_startup;
+
 bool g_bShowingLoading = false;
 
 // Shows whether a picture is on its way.
 void ShowLoading()
 {
-    const bool bLoading = g_pDecode != nullptr || g_search.bActive;
+    const bool bLoading = g_pDecode != nullptr || g_search.bActive || g_startup.dir;
     if (bLoading == g_bShowingLoading || !frame)
         return;
     g_bShowingLoading = bLoading;
@@ -171,13 +166,14 @@ int OpenLikelyPicture(const wxString& name)
 void DropPicturesOnTheirWay()
 {
     g_search = NextSearch();
+    g_startup = StartupSearch();
     g_pDecode.reset();
     ShowLoading();
 }
 
 bool IsPictureOnItsWay()
 {
-    return g_pDecode != nullptr || g_search.bActive;
+    return g_pDecode != nullptr || g_search.bActive || g_startup.dir;
 }
 
 void MyFrame::LoadDefaultImage()
@@ -188,16 +184,67 @@ void MyFrame::LoadDefaultImage()
     const bool bKept = MyAssistance::Resumes() && ReadKeptGameFile(kept) &&
                        IsPictureName(kept.picture.strName) &&
                        IdentityOf(kept.picture.strName) == kept.picture;
-    wxString name = bKept ? kept.picture.strName : wxString();
-    for (const char* pattern : PICTURE_PATTERNS)
-    {
-        if (!name.empty())
-            break;
-        name = FirstMatch(pattern);
-    }
-    if (name.empty())
-        return;
     DropPicturesOnTheirWay();
+    if (bKept)
+    {
+        LoadDefaultFile(kept.picture.strName, &kept);
+        return;
+    }
+    // A folder of a hundred thousand files takes seconds to look through: past
+    // its first turn, the search goes on in turns of the event loop, and the
+    // window has its own between them.
+    g_startup.dir = std::make_unique<wxDir>();
+    g_startup.deadline = Clock::now() + std::chrono::milliseconds(g_nNextSearchBudgetMs);
+    ShowLoading();
+    SearchStartupPicture();
+}
+
+void MyFrame::SearchStartupPicture()
+{
+    // A turn left over from a search that has since been dropped.
+    if (!g_startup.dir)
+        return;
+    StartupSearch& search = g_startup;
+    const Clock::time_point sliceEnd = Clock::now() + std::chrono::milliseconds(NEXT_SLICE_MS);
+    wxString name;
+    bool bMore = true;
+    if (!search.bStarted)
+    {
+        search.bStarted = true;
+        bMore = search.dir->Open(".") &&
+                search.dir->GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    }
+    else
+        bMore = search.dir->GetNext(&name);
+    // Each pattern takes its first match in the listing's order; the first
+    // pattern's first match ends the search at once.
+    for (; bMore && search.nBest != 0; bMore = search.dir->GetNext(&name))
+    {
+        const int nPattern = PicturePatternOf(name);
+        if (nPattern >= 0 && (search.nBest < 0 || nPattern < search.nBest))
+        {
+            search.nBest = nPattern;
+            search.strBest = name;
+        }
+        const Clock::time_point now = Clock::now();
+        // Out of time, the best match so far is the start-up picture.
+        if (now >= search.deadline)
+            break;
+        if (now >= sliceEnd)
+        {
+            CallAfter(&MyFrame::SearchStartupPicture);
+            return;
+        }
+    }
+    const wxString best = search.strBest;
+    g_startup = StartupSearch();
+    ShowLoading();
+    if (!best.empty())
+        LoadDefaultFile(best, nullptr);
+}
+
+void MyFrame::LoadDefaultFile(const wxString& name, const KeptGame* kept)
+{
     // Without a picture there is no arrow: a player alone would have no way
     // forward, so the search the arrow makes goes on from the file that failed.
     const auto then = [this, name](bool bTaken) {
@@ -206,7 +253,7 @@ void MyFrame::LoadDefaultImage()
     };
     const int fd = OpenPictureFile(name);
     if (fd >= 0)
-        LoadStartupPicture(fd, name, bKept ? &kept : nullptr, then);
+        LoadStartupPicture(fd, name, kept, then);
     else
         then(false);
 }

@@ -9,26 +9,36 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/window.h>
 #include <wx/event.h>
 #include <wx/utils.h>
 
 namespace
 {
-// The toolkit's own yield lets timers through: their events are held back
-// here and queued again, to be handled once the new game is made.
-class TimerHold : public wxEventFilter
+// The toolkit's own yield lets timers through, and the pointer's events may
+// come with the window's: they are held back here and queued again, to be
+// handled once the new game is made.
+class EventHold : public wxEventFilter
 {
 public:
-    TimerHold() { wxEvtHandler::AddFilter(this); }
-    ~TimerHold() override { wxEvtHandler::RemoveFilter(this); }
+    EventHold() { wxEvtHandler::AddFilter(this); }
+    ~EventHold() override { wxEvtHandler::RemoveFilter(this); }
 
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() != wxEVT_TIMER)
+        const wxEventCategory category = event.GetEventCategory();
+        wxEvtHandler* owner = nullptr;
+        if (event.GetEventType() == wxEVT_TIMER)
+            owner = static_cast<const wxTimerEvent&>(event).GetTimer().GetOwner();
+        else if (category == wxEVT_CATEGORY_USER_INPUT)
+        {
+            wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            owner = window ? window->GetEventHandler() : nullptr;
+        }
+        else
             return Event_Skip;
-        const wxTimerEvent& timerEvent = static_cast<const wxTimerEvent&>(event);
-        if (wxEvtHandler* owner = timerEvent.GetTimer().GetOwner())
-            owner->QueueEvent(timerEvent.Clone());
+        if (owner)
+            owner->QueueEvent(event.Clone());
         return Event_Processed;
     }
 };
@@ -78,20 +88,38 @@ void SettleBoardSize(wxWindow* board, int w, int h)
     // motion or timer may act on a board that is half made. A window manager
     // may refuse the size (a small screen): then the wait ends anyway.
     const wxLongLong end = wxGetLocalTimeMillis() + 1000;
-    // At start-up the main loop does not run yet: a loop of our own yields.
-    std::unique_ptr<wxEventLoopBase> ownLoop;
-    std::unique_ptr<TimerHold> hold;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<WindowTurns> turns;
     while (!IsAreaSettled(board, w, h) && wxGetLocalTimeMillis() < end)
     {
-        if (!hold)
-            hold = std::make_unique<TimerHold>();
-        if (!loop)
-        {
-            ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
-            loop = ownLoop.get();
-        }
-        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (!turns)
+            turns = std::make_unique<WindowTurns>();
+        turns->Take();
         wxMilliSleep(1);
     }
+}
+
+struct WindowTurns::Held
+{
+    EventHold hold;
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+};
+
+WindowTurns::WindowTurns() : m_pHeld(new Held) {}
+
+WindowTurns::~WindowTurns()
+{
+    delete m_pHeld;
+}
+
+void WindowTurns::Take()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    // At start-up the main loop does not run yet: a loop of our own yields.
+    if (!loop)
+    {
+        if (!m_pHeld->ownLoop)
+            m_pHeld->ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = m_pHeld->ownLoop.get();
+    }
+    loop->YieldFor(wxEVT_CATEGORY_UI);
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,14 +23,23 @@ namespace
 const char* const PART_END = ".partial";
 const size_t RANDOM_CHARS = 6;
 
-std::string PartStart(const std::string& name)
+// The copy's name is named after the file, as far as the folder's longest
+// name leaves room: a file with a name of 255 bytes can be saved too.
+std::string PartStart(const std::string& name, size_t nMaxName)
 {
-    return "." + name + ".";
+    const size_t nAround = 2 + RANDOM_CHARS + std::strlen(PART_END);
+    const size_t nRoom = nMaxName > nAround ? nMaxName - nAround : 0;
+    return "." + name.substr(0, std::min(name.size(), nRoom)) + ".";
 }
 
-bool IsPartOf(const std::string& entry, const std::string& name)
+size_t MaxNameIn(const std::string& folder)
 {
-    const std::string start = PartStart(name);
+    const long n = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+bool IsPartOf(const std::string& entry, const std::string& start)
+{
     const size_t endLength = std::strlen(PART_END);
     return entry.size() == start.size() + RANDOM_CHARS + endLength &&
            entry.compare(0, start.size(), start) == 0 &&
@@ -37,7 +47,7 @@ bool IsPartOf(const std::string& entry, const std::string& name)
 }
 
 // Copies of name that writes cut short by a kill or a power cut left in folder.
-void RemoveLeftParts(const std::string& folder, const std::string& name)
+void RemoveLeftParts(const std::string& folder, const std::string& start)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -45,7 +55,7 @@ void RemoveLeftParts(const std::string& folder, const std::string& name)
     while (const dirent* entry = readdir(dir))
     {
         struct stat st;
-        if (IsPartOf(entry->d_name, name) &&
+        if (IsPartOf(entry->d_name, start) &&
             fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode))
             unlinkat(dirfd(dir), entry->d_name, 0);
@@ -92,38 +102,49 @@ bool WriteAll(int fd, const void* data, size_t n)
 
 bool ReplaceFileWhole(const wxString& path, const void* data, size_t n)
 {
-    wxFileName whole(path);
-    whole.MakeAbsolute();
-    const std::string target(whole.GetFullPath().fn_str());
+    // A relative path stays relative: in a working folder that has been
+    // deleted nothing can be made, while its absolute name would be "/".
+    const wxFileName whole(path);
     const std::string name(whole.GetFullName().fn_str());
     std::string folder(whole.GetPath().fn_str());
     if (folder.empty())
-        folder = "/";
+        folder = whole.IsAbsolute() ? "/" : ".";
+    const std::string target = (folder == "/" ? "" : folder) + "/" + name;
+    const std::string start = PartStart(name, MaxNameIn(folder));
 
     static std::set<std::string> swept;
     if (swept.insert(target).second)
-        RemoveLeftParts(folder, name);
+        RemoveLeftParts(folder, start);
 
-    std::string part = folder + "/" + PartStart(name) + std::string(RANDOM_CHARS, 'X') + PART_END;
+    std::string part = folder + "/" + start + std::string(RANDOM_CHARS, 'X') + PART_END;
     const int fd = mkostemps(&part[0], static_cast<int>(std::strlen(PART_END)), O_CLOEXEC);
     if (fd < 0)
     {
+        const int nErr = errno;
         wxLogSysError(_("Failed to create a temporary file name"));
+        errno = nErr;
         return false;
     }
+    // The reason of the first failure is left in errno for the caller.
+    int nErr = 0;
     // The data reach the disk before the name does: a rename seen after a
     // power cut never points at a file still empty.
     bool bDone = TakeOver(fd, target) && WriteAll(fd, data, n) && fsync(fd) == 0;
     if (!bDone)
+    {
+        nErr = errno;
         wxLogSysError(_("can't write to file descriptor %d"), fd);
+    }
     if (close(fd) != 0 && bDone)
     {
+        nErr = errno;
         wxLogSysError(_("can't close file descriptor %d"), fd);
         bDone = false;
     }
     // One step from the old file to the new: there is never a moment without either.
     if (bDone && std::rename(part.c_str(), target.c_str()) != 0)
     {
+        nErr = errno;
         wxLogSysError(_("File '%s' couldn't be renamed '%s'"), wxString(part.c_str(), *wxConvFileName),
                       path);
         bDone = false;
@@ -131,6 +152,7 @@ bool ReplaceFileWhole(const wxString& path, const void* data, size_t n)
     if (!bDone)
     {
         unlink(part.c_str());
+        errno = nErr;
         return false;
     }
     // The rename is on the disk only once the folder is.

@@ -13,5 +13,6 @@
 // links passes the link's target. The first write to path in a run removes
 // what earlier writes that were cut short left beside it. False, with path
 // untouched and nothing left beside it, when the file could not be written;
-// the toolkit's own messages say why.
+// the toolkit's own messages say why, and errno holds the reason. A name too
+// long for the hidden copy is shortened in it.
 bool ReplaceFileWhole(const wxString& path, const void* data, size_t n);

@@ -1,6 +1,14 @@
 // keep.cpp: the game written beside Puzzle.ini as it changes, and laid out again after a restart.
 #include "board/keep.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <wx/intl.h>
+#include <wx/statusbr.h>
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/file.h>
@@ -8,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "app/frame.h"
 #include "app/globals.h"
 #include "app/whole_file.h"
 #include "board/canvas.h"
@@ -20,22 +29,15 @@ namespace
 const char* const KEPT_GAME_FILE = "Puzzle.resume";
 // Far more than any kept game: a longer file is not ours.
 const wxFileOffset MAX_KEPT_BYTES = 1024 * 1024;
-}
 
-bool WriteKeptGameFile(const wxString& text)
+// The kept game read from path; false when it holds none.
+bool ReadKeptGameAt(const wxString& path, KeptGame& game)
 {
     wxLogNull quiet;
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return ReplaceFileWhole(KEPT_GAME_FILE, bytes.data(), bytes.length());
-}
-
-bool ReadKeptGameFile(KeptGame& game)
-{
-    wxLogNull quiet;
-    if (!wxFileName::FileExists(KEPT_GAME_FILE))
+    if (!wxFileName::FileExists(path))
         return false;
     wxFile file;
-    if (!file.Open(KEPT_GAME_FILE))
+    if (!file.Open(path))
         return false;
     const wxFileOffset length = file.Length();
     if (length <= 0 || length > MAX_KEPT_BYTES)
@@ -45,6 +47,79 @@ bool ReadKeptGameFile(KeptGame& game)
         return false;
     // Bytes that are not UTF-8 give an empty text, which is refused.
     return ReadKeptGame(wxString::FromUTF8(bytes.data(), bytes.size()), game);
+}
+
+// Where the kept game is written: the file itself, or what a link to a kept
+// game points at. Empty for a link to anything else, which is not ours to
+// write into: the first time, standard error says so.
+wxString KeptGameTarget()
+{
+    struct stat st;
+    if (lstat(KEPT_GAME_FILE, &st) != 0 || !S_ISLNK(st.st_mode))
+        return KEPT_GAME_FILE;
+    char* real = realpath(KEPT_GAME_FILE, nullptr);
+    wxString target = real ? wxString(real, *wxConvFileName) : wxString();
+    free(real);
+    KeptGame game;
+    if (!target.empty() && ReadKeptGameAt(target, game))
+        return target;
+    static bool bSaid = false;
+    if (!bSaid)
+        std::fprintf(stderr,
+                     "%s is a link to a file that holds no kept game: it is left as it is, and "
+                     "the game is not kept.\n",
+                     KEPT_GAME_FILE);
+    bSaid = true;
+    return wxString();
+}
+
+// Whether the last write of the kept game failed, and what the first status
+// field held before it said so.
+bool g_bKeepFailing = false;
+wxString g_strFieldBeforeFailure;
+
+// A write that failed is told once on standard error, and in the first status
+// field until a write succeeds: the player should not count on a game that is
+// not kept.
+void ShowKeepOutcome(bool bKept, int nErr)
+{
+    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    if (bKept)
+    {
+        if (g_bKeepFailing && bar)
+            bar->SetStatusText(g_strFieldBeforeFailure, 0);
+        g_bKeepFailing = false;
+        return;
+    }
+    const wxString text = wxString::Format(_("The game could not be kept: %s"),
+                                           wxString(std::strerror(nErr)));
+    if (!g_bKeepFailing)
+    {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+        g_strFieldBeforeFailure = bar ? bar->GetStatusText(0) : wxString();
+    }
+    g_bKeepFailing = true;
+    if (bar && bar->GetStatusText(0) != text)
+        bar->SetStatusText(text, 0);
+}
+}
+
+bool WriteKeptGameFile(const wxString& text)
+{
+    wxLogNull quiet;
+    const wxString target = KeptGameTarget();
+    if (target.empty())
+    {
+        errno = EPERM;
+        return false;
+    }
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return ReplaceFileWhole(target, bytes.data(), bytes.length());
+}
+
+bool ReadKeptGameFile(KeptGame& game)
+{
+    return ReadKeptGameAt(KEPT_GAME_FILE, game);
 }
 
 void ForgetKeptGame()
@@ -94,7 +169,10 @@ void MyCanvas::KeepGame()
     }
     if (text == m_strKeptText)
         return;
-    if (WriteKeptGameFile(text))
+    errno = 0;
+    const bool bKept = WriteKeptGameFile(text);
+    ShowKeepOutcome(bKept, errno);
+    if (bKept)
         m_strKeptText = text;
 }
 

@@ -4,24 +4,35 @@
 #include <algorithm>
 #include <wx/filefn.h>
 
+#include "core/settings_value.h"
+
 namespace
 {
 // Name order without regard to case; names differing in case only keep a
 // fixed order between them, so that the order never depends on the listing.
 bool NameBefore(const wxString& a, const wxString& b)
 {
-    const int nNoCase = a.CmpNoCase(b);
+    const int nNoCase = AsciiLower(a).Cmp(AsciiLower(b));
     return nNoCase != 0 ? nNoCase < 0 : a.Cmp(b) < 0;
 }
 }
 
+int PicturePatternOf(const wxString& name)
+{
+    const wxString lower = AsciiLower(name);
+    int k = 0;
+    for (const char* pattern : PICTURE_PATTERNS)
+    {
+        if (wxMatchWild(pattern, lower, false))
+            return k;
+        ++k;
+    }
+    return -1;
+}
+
 bool IsPictureName(const wxString& name)
 {
-    const wxString lower = name.Lower();
-    for (const char* pattern : PICTURE_PATTERNS)
-        if (wxMatchWild(pattern, lower, false))
-            return true;
-    return false;
+    return PicturePatternOf(name) >= 0;
 }
 
 std::vector<wxString> NextPictureOrder(std::vector<wxString> names, const wxString& current)

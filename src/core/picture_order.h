@@ -8,6 +8,10 @@
 const char* const PICTURE_PATTERNS[] = {"*.jpg", "*.jpeg", "*.gif", "*.png",
                                         "*.bmp", "*.tif",  "*.tiff"};
 
+// The first of PICTURE_PATTERNS that name matches, without regard to the case
+// of the letters A to Z; -1 for none.
+int PicturePatternOf(const wxString& name);
+
 // The name matches one of PICTURE_PATTERNS, without regard to case.
 bool IsPictureName(const wxString& name);
 

@@ -42,3 +42,17 @@ bool MustWriteSetting(bool bInFile, const wxString& strInFile, const wxString& s
         return strInFile != strValue;
     return !bOptional || strValue != strDefault;
 }
+
+wxString AsciiLower(const wxString& text)
+{
+    wxString lower;
+    lower.reserve(text.length());
+    for (wxUniChar c : text)
+        lower += c >= 'A' && c <= 'Z' ? wxUniChar(c.GetValue() + ('a' - 'A')) : c;
+    return lower;
+}
+
+bool SameAsciiNoCase(const wxString& a, const wxString& b)
+{
+    return a.length() == b.length() && AsciiLower(a) == AsciiLower(b);
+}

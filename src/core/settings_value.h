@@ -18,3 +18,11 @@ bool SettingFlag(const wxString& text);
 // the file has is written only when its text differs from the value held.
 bool MustWriteSetting(bool bInFile, const wxString& strInFile, const wxString& strValue,
                       bool bOptional, const wxString& strDefault);
+
+// text with the letters A to Z made lower case and nothing else changed:
+// names and keys are matched the same way whatever the player's language
+// (a Turkish one lowers I to a dotless i).
+wxString AsciiLower(const wxString& text);
+
+// a and b are the same text but for the case of the letters A to Z.
+bool SameAsciiNoCase(const wxString& a, const wxString& b);

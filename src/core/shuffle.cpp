@@ -41,3 +41,12 @@ std::vector<ShuffleStep> ShuffleSteps(int nCols, int nRows, int s, int* pMaxRead
         *pMaxRead = nMaxRead;
     return steps;
 }
+
+long long ShuffleStepEndMs(int k, int nSteps, int nCells, int nPauseMs)
+{
+    const long long nPause = nPauseMs > 0 ? nPauseMs : 0;
+    if (nCells <= SHUFFLE_PACED_CELLS || nSteps <= 0)
+        return (k + 1LL) * nPause;
+    const long long nTotal = std::min<long long>(nPause * nSteps, SHUFFLE_LONGEST_MS);
+    return (k + 1LL) * nTotal / nSteps;
+}

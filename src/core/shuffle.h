@@ -22,3 +22,13 @@ struct ShuffleStep
 // pMaxRead, when given, receives the highest table position read before
 // wrapping (boards above 100 cells read the table round and round).
 std::vector<ShuffleStep> ShuffleSteps(int nCols, int nRows, int s, int* pMaxRead = nullptr);
+
+// Boards of up to this many cells shuffle at the pause given for each step;
+// larger ones spread their steps over SHUFFLE_LONGEST_MS at most, so that
+// the shuffle stays visible without making the player wait long.
+const int SHUFFLE_PACED_CELLS = 100;
+const int SHUFFLE_LONGEST_MS = 1500;
+
+// When step k (from 0) of the nSteps that shuffle a board of nCells has had its
+// pause, in ms from the shuffle's start, with nPauseMs the pause after a step.
+long long ShuffleStepEndMs(int k, int nSteps, int nCells, int nPauseMs);

@@ -2,6 +2,7 @@
 #include "board/canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <wx/time.h>
 
 #include "app/frame.h"
@@ -235,7 +236,9 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     // flags tell which dwell has just ended.
     if (event.GetId() == m_timerClock.GetId() && m_bClockRunning)
     {
-        ++m_nSeconds;
+        // The clock stops at its largest count rather than turn negative.
+        if (m_nSeconds < INT_MAX)
+            ++m_nSeconds;
         // A kill loses at most these seconds of play.
         if (m_nSeconds % KEEP_EVERY_S == 0)
             KeepGame();

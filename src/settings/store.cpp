@@ -63,6 +63,20 @@ std::unique_ptr<wxFileConfig> OpenSettings(bool bTooLarge)
     return config;
 }
 
+// The name key has in the file's root group, whose letters A to Z may stand
+// in either case; key itself when the file lacks it. The toolkit's own
+// matching of keys follows the player's language, where I and i may differ.
+wxString KeyInFile(const wxFileConfig& config, const wxString& key)
+{
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(name, cookie); more;
+         more = config.GetNextEntry(name, cookie))
+        if (SameAsciiNoCase(name, key))
+            return name;
+    return key;
+}
+
 // One setting as the game holds it, with its key. An optional key is written
 // only once its value differs from its default.
 struct HeldSetting
@@ -291,10 +305,12 @@ bool Encoded(const wxString& text, const FileForm& form, std::string& bytes)
 }
 
 // Puts bytes in place of the file as a whole or not at all. A link is written
-// through to its target, which keeps its owner and mode; a read-only file
-// stays as it is, since whoever made it so wants it kept. Failures are told
-// by the toolkit's own messages.
-void ReplaceFile(const wxString& name, const std::string& bytes)
+// through to its target, which keeps its owner and mode, but only when that
+// holds settings (or nothing yet): a link to another file (a shell's start-up
+// file, the system's users) is left alone. A read-only file stays as it is,
+// since whoever made it so wants it kept. Failures are told by the toolkit's
+// own messages.
+void ReplaceFile(const wxString& name, const std::string& bytes, bool bHoldsSettings)
 {
     wxString target = name;
     struct stat st;
@@ -302,6 +318,17 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
     struct stat link;
     if (lstat(name.fn_str(), &link) == 0 && S_ISLNK(link.st_mode))
     {
+        if (!bHoldsSettings)
+        {
+            static bool bSaid = false;
+            if (!bSaid)
+                std::fprintf(stderr,
+                             "%s is a link to a file that holds no settings: it is left as it "
+                             "is, and the settings are not written.\n",
+                             SETTINGS_FILE);
+            bSaid = true;
+            return;
+        }
         char* real = realpath(name.fn_str(), nullptr);
         if (!real)
             return; // a link to nowhere: nothing to write through to
@@ -314,6 +341,21 @@ void ReplaceFile(const wxString& name, const std::string& bytes)
     ReplaceFileWhole(target, bytes.data(), bytes.size());
 }
 
+// The file as read holds one of the game's settings, or nothing at all.
+bool HoldsSettings(const wxFileConfig& config, const FileForm& form,
+                   const std::vector<HeldSetting>& settings)
+{
+    if (form.bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+        return true;
+    std::vector<HeldSetting> all = HeldSettings();
+    all.insert(all.end(), settings.begin(), settings.end());
+    wxString value;
+    for (const HeldSetting& setting : all)
+        if (config.Read(KeyInFile(config, setting.szKey), &value))
+            return true;
+    return false;
+}
+
 // Writes to the file what is missing from it or differs from what it holds;
 // a file that holds every setting as the game has it is not touched at all.
 // True when config no longer holds what the file held.
@@ -322,15 +364,17 @@ bool WriteBack(wxFileConfig& config, const FileForm& form,
 {
     if (form.bUnreadable)
         return false;
+    const bool bHoldsSettings = HoldsSettings(config, form, settings);
     bool bChanged = false;
     for (const HeldSetting& setting : settings)
     {
         wxString strInFile;
-        const bool bInFile = config.Read(setting.szKey, &strInFile);
+        const wxString key = KeyInFile(config, setting.szKey);
+        const bool bInFile = config.Read(key, &strInFile);
         if (MustWriteSetting(bInFile, strInFile, setting.strValue, setting.bOptional,
                              setting.strDefault))
         {
-            config.Write(setting.szKey, setting.strValue);
+            config.Write(key, setting.strValue);
             bChanged = true;
         }
     }
@@ -345,7 +389,7 @@ bool WriteBack(wxFileConfig& config, const FileForm& form,
     // Nor does the game make a file larger than it would read.
     if (SavedText(config, text) && Encoded(text, form, bytes) &&
         bytes.size() <= static_cast<size_t>(MAX_SETTINGS_BYTES))
-        ReplaceFile(SETTINGS_FILE, bytes);
+        ReplaceFile(SETTINGS_FILE, bytes, bHoldsSettings);
     return true;
 }
 
@@ -389,10 +433,10 @@ void MyOptions::ReadConfig()
                      "with the default settings.\n",
                      SETTINGS_FILE);
     std::unique_ptr<wxFileConfig> config = OpenSettings(form.bTooLarge);
-    m_strPieceSize = config->Read("Piece_Size", "80");
-    m_strSelect = config->Read("Select_Time", "2000");
-    m_strButton = config->Read("Press_Time", "2000");
-    m_bUseSquare = config->ReadBool("Use_Square", true);
+    m_strPieceSize = config->Read(KeyInFile(*config, "Piece_Size"), "80");
+    m_strSelect = config->Read(KeyInFile(*config, "Select_Time"), "2000");
+    m_strButton = config->Read(KeyInFile(*config, "Press_Time"), "2000");
+    m_bUseSquare = config->ReadBool(KeyInFile(*config, "Use_Square"), true);
     // The write-back, on what was just read; the parse serves the next reads
     // while the file stays as it was.
     if (!WriteBack(*config, form))
@@ -408,7 +452,8 @@ void MyOptions::WriteConfig()
 
 wxString ReadSettingText(const char* key, const wxString& fallback)
 {
-    return ParsedSettings().Read(key, fallback);
+    const wxFileConfig& config = ParsedSettings();
+    return config.Read(KeyInFile(config, key), fallback);
 }
 
 void WriteSettingTexts(const std::vector<std::pair<const char*, wxString>>& texts)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <string>
 
 #include "core/settings_value.h"
 
@@ -62,4 +64,17 @@ TEST(MustWriteSetting, OnlyWhatIsMissingOrDiffers)
     for (const Case& c : cases)
         EXPECT_EQ(MustWriteSetting(c.inFile, c.inFileText, c.value, c.optional, "5"), c.write)
             << c.inFile << " '" << c.inFileText << "' '" << c.value << "' " << c.optional;
+}
+
+TEST(AsciiLower, FoldsTheLettersAToZOnlyWhateverTheLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8"))
+        GTEST_SKIP() << "no tr_TR.UTF-8 locale (scripts/deps.sh test makes it)";
+    EXPECT_EQ(AsciiLower("PIECE_SIZE"), "piece_size");
+    EXPECT_EQ(AsciiLower(wxString::FromUTF8("\xC4\xB0Z \xC3\x84")), wxString::FromUTF8("\xC4\xB0z \xC3\x84"));
+    EXPECT_TRUE(SameAsciiNoCase("SELECT_TIME", "Select_Time"));
+    EXPECT_FALSE(SameAsciiNoCase("Select_Tim", "Select_Time"));
+    EXPECT_FALSE(SameAsciiNoCase(wxString::FromUTF8("\xC4\xB1"), "i"));
+    std::setlocale(LC_ALL, before.c_str());
 }

@@ -167,3 +167,29 @@ TEST(ShuffleSteps, SmallestPiecesShuffleEveryCell)
     EXPECT_GE(nMaxRead, SHUFFLE_TABLE_SIZE);
     EXPECT_EQ(static_cast<int>(moved.size()), cells - 1);
 }
+
+// Up to 100 cells a step is followed by its own pause; a larger board spreads
+// its steps evenly over a fixed time, however many there are.
+TEST(ShufflePace, SmallBoardsPauseAfterEachStepLargeOnesStayWithinTheLongest)
+{
+    EXPECT_EQ(ShuffleStepEndMs(0, 95, 96, 20), 20);
+    EXPECT_EQ(ShuffleStepEndMs(94, 95, 96, 20), 95 * 20);
+    EXPECT_EQ(ShuffleStepEndMs(98, 99, 100, 20), 99 * 20);
+    EXPECT_EQ(ShuffleStepEndMs(5, 99, 100, 0), 0);
+    for (int nCells : {101, 150, 384, 2400, 24000})
+    {
+        const int nSteps = nCells - 1;
+        long long nLast = 0;
+        for (int k = 0; k < nSteps; ++k)
+        {
+            const long long end = ShuffleStepEndMs(k, nSteps, nCells, 20);
+            ASSERT_GE(end, nLast) << nCells << " cells, step " << k;
+            nLast = end;
+        }
+        EXPECT_LE(nLast, SHUFFLE_LONGEST_MS) << nCells;
+        EXPECT_GE(nLast, SHUFFLE_LONGEST_MS - 1) << nCells;
+        EXPECT_EQ(ShuffleStepEndMs(nSteps - 1, nSteps, nCells, 0), 0);
+    }
+    // A short pause asked for is kept when the whole fits.
+    EXPECT_EQ(ShuffleStepEndMs(199, 200, 201, 1), 200);
+}

@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
@@ -120,6 +121,41 @@ wxImage PatternImage(int w, int h)
             *p++ = static_cast<unsigned char>((x * 7 + y * 13) % 256);
         }
     return image;
+}
+
+std::string BlackPng(uint32_t width, uint32_t height)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+    };
+    auto chunk = [&](const char* type, const std::string& body) {
+        const std::string typed = type + body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size());
+        return be32(static_cast<uint32_t>(body.size())) + typed + be32(static_cast<uint32_t>(crc));
+    };
+    // Each row: filter byte 0, then the pixels.
+    const std::string row(width + 1, '\0');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::string data;
+    std::vector<char> out(1 << 16);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do
+        {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            data.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", data) + chunk("IEND", std::string());
 }
 
 wxString ReadText(const wxString& name)

@@ -1,6 +1,7 @@
 // harness.h: the real main window under a virtual X server, event pumping and pixel read-back.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -30,6 +31,10 @@ wxImage GrabWindow(wxWindow* window);
 // A picture whose every pixel differs from its neighbours' in a known way,
 // so that each piece of a fitted board is told apart by its pixels.
 wxImage PatternImage(int w, int h);
+
+// A black PNG of one grey byte a pixel, made without a picture of that size
+// in memory.
+std::string BlackPng(uint32_t width, uint32_t height);
 
 // The real pointer of the X server rests at the screen's centre, over the
 // board; parks it far away so that only the test's own events move anything.
