@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <wx/app.h>
+#include <wx/cmdline.h>
 
 #include "app/frame.h"
 #include "app/language.h"
@@ -18,15 +19,52 @@ class MyApp : public wxApp
 {
 public:
     bool OnInit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 };
 
 wxDECLARE_APP(MyApp);
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
+namespace
+{
+void EnterStartFolder(const std::string& startIn);
+}
+
 bool MyApp::OnInit()
 {
+    // The toolkit's own start reads the command line, and enters the start folder
+    // (OnCmdLineParsed) before anything reads the settings or looks for a picture.
+    if (!wxApp::OnInit())
+        return false;
     UseTranslations();
     StartPuzzle();
+    return true;
+}
+
+void MyApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddOption("", "start-in",
+                     "pictures: work in the pictures folder, as a start from the desktop menu");
+}
+
+bool MyApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    wxString startIn;
+    if (!parser.Found("start-in", &startIn))
+    {
+        const char* value = std::getenv("PUZZLE_START_IN");
+        startIn = value ? value : "";
+    }
+    else if (startIn != "pictures")
+    {
+        parser.Usage();
+        return false;
+    }
+    EnterStartFolder(startIn.ToStdString());
     return true;
 }
 
@@ -38,10 +76,10 @@ std::string EnvText(const char* name)
     return value ? value : "";
 }
 
-// The desktop entry starts the game with PUZZLE_START_IN=pictures: a menu
-// start would otherwise run in the home folder and write Puzzle.ini there.
-// A start from a terminal keeps its folder.
-void EnterStartFolder()
+// The desktop entry starts the game with --start-in=pictures (or the older
+// PUZZLE_START_IN=pictures): a menu start would otherwise run in the home folder
+// and write Puzzle.ini there. A start from a terminal keeps its folder.
+void EnterStartFolder(const std::string& startIn)
 {
     const std::string home = EnvText("HOME");
     std::string config = EnvText("XDG_CONFIG_HOME");
@@ -54,7 +92,7 @@ void EnterStartFolder()
         return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     };
     const std::string folder =
-        StartFolder(EnvText("PUZZLE_START_IN") == "pictures", userDirs.str(), home, isFolder);
+        StartFolder(startIn == "pictures", userDirs.str(), home, isFolder);
     // On failure the game still runs, in the folder it was started in.
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         std::perror(folder.c_str());
@@ -63,8 +101,6 @@ void EnterStartFolder()
 
 int main(int argc, char** argv)
 {
-    // Before anything reads the settings or looks for the start-up picture.
-    EnterStartFolder();
     // Frames and the bar are drawn straight onto the window outside paint
     // events, which GTK ignores on Wayland; XWayland honours them.
     setenv("GDK_BACKEND", "x11", 0);
