@@ -38,7 +38,5 @@ puzzle_buildflags(LDFLAGS PUZZLE_HARDEN_LDFLAGS)
 add_compile_options(${PUZZLE_HARDEN_CPPFLAGS} ${PUZZLE_HARDEN_CXXFLAGS})
 add_link_options(${PUZZLE_HARDEN_LDFLAGS})
 
-# Position-independent executables, asked for rather than left to the compiler's default.
-include(CheckPIESupported)
-check_pie_supported()
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Debian's compiler makes position-independent executables by default, which is why
+# dpkg-buildflags gives no flag for them; hardening-check sees it in the package.
