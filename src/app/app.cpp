@@ -26,11 +26,6 @@ public:
 wxDECLARE_APP(MyApp);
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
-namespace
-{
-void EnterStartFolder(const std::string& startIn);
-}
-
 bool MyApp::OnInit()
 {
     // The toolkit's own start reads the command line, and enters the start folder
@@ -39,32 +34,6 @@ bool MyApp::OnInit()
         return false;
     UseTranslations();
     StartPuzzle();
-    return true;
-}
-
-void MyApp::OnInitCmdLine(wxCmdLineParser& parser)
-{
-    wxApp::OnInitCmdLine(parser);
-    parser.AddOption("", "start-in",
-                     "pictures: work in the pictures folder, as a start from the desktop menu");
-}
-
-bool MyApp::OnCmdLineParsed(wxCmdLineParser& parser)
-{
-    if (!wxApp::OnCmdLineParsed(parser))
-        return false;
-    wxString startIn;
-    if (!parser.Found("start-in", &startIn))
-    {
-        const char* value = std::getenv("PUZZLE_START_IN");
-        startIn = value ? value : "";
-    }
-    else if (startIn != "pictures")
-    {
-        parser.Usage();
-        return false;
-    }
-    EnterStartFolder(startIn.ToStdString());
     return true;
 }
 
@@ -97,6 +66,29 @@ void EnterStartFolder(const std::string& startIn)
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         std::perror(folder.c_str());
 }
+}
+
+void MyApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddOption("", "start-in",
+                     "pictures: work in the pictures folder, as a start from the desktop menu");
+}
+
+bool MyApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    wxString startIn;
+    if (!parser.Found("start-in", &startIn))
+        startIn = EnvText("PUZZLE_START_IN");
+    else if (startIn != "pictures")
+    {
+        parser.Usage();
+        return false;
+    }
+    EnterStartFolder(startIn.ToStdString());
+    return true;
 }
 
 int main(int argc, char** argv)
