@@ -1,9 +1,42 @@
 # package.cmake: the installed files beside the programs, and the Debian package CPack builds.
 
+# The software-centre file with the releases of NEWS, and NEWS as the package's changelog.
+set(PUZZLE_METAINFO ${CMAKE_BINARY_DIR}/packaging/${PUZZLE_APP_ID}.metainfo.xml)
+set(PUZZLE_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+set(PUZZLE_NEWS_SH ${CMAKE_SOURCE_DIR}/packaging/news.sh)
+add_custom_command(
+  OUTPUT ${PUZZLE_METAINFO} ${PUZZLE_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND bash ${PUZZLE_NEWS_SH} metainfo ${CMAKE_SOURCE_DIR}/NEWS
+          ${CMAKE_SOURCE_DIR}/packaging/${PUZZLE_APP_ID}.metainfo.xml "${PUZZLE_SCREENSHOTS_URL}"
+          ${PUZZLE_METAINFO}
+  COMMAND bash ${PUZZLE_NEWS_SH} changelog ${CMAKE_SOURCE_DIR}/NEWS puzzle "${PUZZLE_MAINTAINER}"
+          ${PUZZLE_CHANGELOG_GZ}
+  DEPENDS ${PUZZLE_NEWS_SH} ${CMAKE_SOURCE_DIR}/NEWS
+          ${CMAKE_SOURCE_DIR}/packaging/${PUZZLE_APP_ID}.metainfo.xml
+  COMMENT "Releases from NEWS"
+  VERBATIM)
+add_custom_target(puzzle_news ALL DEPENDS ${PUZZLE_METAINFO} ${PUZZLE_CHANGELOG_GZ})
+install(FILES ${PUZZLE_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/puzzle)
+
+# A stripped program keeps the compiler's version notes in .comment; Debian's own strip
+# step takes them out, and so does this one.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${PUZZLE_INSTALL_GAMESDIR}/puzzle ${CMAKE_INSTALL_LIBEXECDIR}/puzzle/puzzle-decoder)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"objcopy failed on \${program}\")
+      endif()
+    endforeach()
+  endif()")
+
 # Desktop integration; the desktop entry, the icon and the software-centre file share the
 # game's id (PUZZLE_APP_ID). The entry is the one with its translations (cmake/translations.cmake).
 install(FILES ${PUZZLE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES packaging/${PUZZLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PUZZLE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES assets/frameIcon32.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${PUZZLE_APP_ID}.svg)
 
@@ -25,7 +58,9 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/puzzle RENAME
 # The Debian package: `cpack -G DEB` in the release build (scripts/package.sh).
 set(CPACK_PACKAGE_NAME puzzle)
 set(CPACK_PACKAGE_VENDOR "the Puzzle team")
-set(CPACK_PACKAGE_CONTACT "the Puzzle team")
+set(CPACK_PACKAGE_CONTACT "${PUZZLE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PUZZLE_MAINTAINER}")
+# No Homepage field: the project has no web page yet.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture puzzle played by resting the pointer, no click needed")
 # One line of the control file each; CPack marks the empty lines for Debian.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

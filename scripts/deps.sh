@@ -2,6 +2,8 @@
 # deps.sh: installs, from Debian's packages, what building (and with "test", testing) needs.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libx11-dev)
+# Debian's hardening flags come from dpkg-buildflags.
+pkgs+=(dpkg-dev)
 # The decoder reads headers with the toolkit's own image libraries, and confines itself.
 pkgs+=(libjpeg-dev libpng-dev libtiff-dev libseccomp-dev)
 # The catalogs are compiled with gettext's msgfmt; the toolkit's own texts come translated
@@ -16,9 +18,10 @@ if [ "${1:-}" = test ]; then
   # Names and keys are tried under a Turkish locale, whose I lowers to a dotless i.
   pkgs+=(locales)
 fi
-if [ "${1:-}" = package ]; then
-  # CPack works out the package's dependencies from the binary with dpkg-shlibdeps.
-  pkgs+=(dpkg-dev file)
+if [ "${1:-}" = package ] || [ "${1:-}" = test ]; then
+  # CPack works out the package's dependencies from the binary with dpkg-shlibdeps; the
+  # package is checked by lintian and its programs by hardening-check (devscripts).
+  pkgs+=(file lintian devscripts)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

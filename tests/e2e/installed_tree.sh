@@ -23,7 +23,8 @@ check "desktop entry named after the id" "$entry"
 # from it: it is the one program.
 games=$tree/usr/games
 check "program the desktop entry starts, among the games" "$games/$(sed -n 's/^TryExec=//p' "$entry")"
-exec_word=$(sed -n 's/^Exec=//p' "$entry" | tr ' ' '\n' | grep -v = | tail -n 1)
+# The command is the game itself, with no wrapper (such as env) before it.
+exec_word=$(sed -n 's/^Exec=//p' "$entry" | awk '{ print $1 }')
 check "program of the entry's command" "$games/$exec_word"
 check "icon the desktop entry names" "$share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$entry").svg"
 programs=$(find "$tree" -type f -perm -u+x | sed "s|^$tree||")

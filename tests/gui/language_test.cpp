@@ -84,20 +84,27 @@ std::vector<wxString> Words(wxDialog* dialog)
     return words;
 }
 
-// The first text GTK shows inside widget, as drawn.
-wxString GtkText(GtkWidget* widget)
+// The first label with a text that GTK shows inside widget.
+GtkLabel* GtkLabelIn(GtkWidget* widget)
 {
     if (GTK_IS_LABEL(widget))
-        return wxString::FromUTF8(gtk_label_get_text(GTK_LABEL(widget)));
-    wxString text;
+        return *gtk_label_get_text(GTK_LABEL(widget)) ? GTK_LABEL(widget) : nullptr;
+    GtkLabel* found = nullptr;
     if (GTK_IS_CONTAINER(widget))
     {
         GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* child = children; child && text.empty(); child = child->next)
-            text = GtkText(GTK_WIDGET(child->data));
+        for (GList* child = children; child && !found; child = child->next)
+            found = GtkLabelIn(GTK_WIDGET(child->data));
         g_list_free(children);
     }
-    return text;
+    return found;
+}
+
+// The first text GTK shows inside widget, as drawn.
+wxString GtkText(GtkWidget* widget)
+{
+    GtkLabel* label = GtkLabelIn(widget);
+    return label ? wxString::FromUTF8(gtk_label_get_text(label)) : wxString();
 }
 
 // The words of the dialog the menu command opens, read inside its modal loop;
@@ -145,17 +152,47 @@ wxString AccessKey(const wxString& label)
     return wxString();
 }
 
-// Labels of one menu or dialog whose access keys are taken twice.
-wxString Clashes(const std::vector<wxString>& labels)
+// A control's shown text and its access key. A button of a stock identifier
+// shows GTK's own text with GTK's own key (its "_OK", "_Cancel" in the
+// language), so a button's key is read from GTK as the player gets it.
+struct Keyed
+{
+    wxString shown;
+    wxString key;
+};
+
+Keyed KeyOf(wxWindow* control)
+{
+    if (control->IsKindOf(wxCLASSINFO(wxButton)))
+    {
+        GtkLabel* label = GtkLabelIn(control->GetHandle());
+        if (!label)
+            return {control->GetLabel(), wxString()};
+        const guint keyval = gtk_label_get_mnemonic_keyval(label);
+        const gunichar letter = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+        return {wxString::FromUTF8(gtk_label_get_label(label)),
+                keyval == GDK_KEY_VoidSymbol || !letter ? wxString()
+                                                        : wxString(wxUniChar(letter))};
+    }
+    return {control->GetLabel(), AccessKey(control->GetLabel())};
+}
+
+std::vector<Keyed> KeyedLabels(const std::vector<wxString>& labels)
+{
+    std::vector<Keyed> keyed;
+    for (const wxString& label : labels)
+        keyed.push_back({label, AccessKey(label)});
+    return keyed;
+}
+
+// Controls of one menu or dialog whose access keys are taken twice.
+wxString Clashes(const std::vector<Keyed>& controls)
 {
     std::set<wxString> keys;
     wxString clashes;
-    for (const wxString& label : labels)
-    {
-        const wxString key = AccessKey(label);
-        if (!key.empty() && !keys.insert(key).second)
-            clashes << "'" << label << "' ";
-    }
+    for (const auto& control : controls)
+        if (!control.key.empty() && !keys.insert(control.key).second)
+            clashes << "'" << control.shown << "' (" << control.key << ") ";
     return clashes;
 }
 }
@@ -174,7 +211,7 @@ TEST_F(LanguageTest, MenusAndOptionsDialogInThePlayersLanguage)
         {"de",
          {"&Datei", "&Einstellungen", "&Hilfe"},
          {"Puzzle-Einstellungen", "Größe der Teile", "&Größe eines Teils in Pixeln:",
-          "&Quadratische Teile", "Verweilzeiten", "Verweilen zum &Auswählen:", "&ms",
+          "&Quadratische Teile", "Verweilzeiten", "Verweilen zum Aus&wählen:", "&ms",
           "Verweilen zum &Drücken:", "m&s", "OK", "Abbrechen"},
          "Ab&brechen", "Falsch liegende Teile: 7. Zeit:  1:02:05"},
         {"fr",
@@ -264,15 +301,15 @@ TEST_F(LanguageTest, EveryMenuAndDialogOfEveryLanguageKeepsItsAccessKeysApartAnd
         const wxString language = languages.GetNextToken();
         SpeakAs(language.utf8_str());
         ASSERT_EQ(wxTranslations::Get()->GetBestTranslation(PUZZLE_TEXT_DOMAIN), language);
-        std::vector<std::vector<wxString>> groups;
+        std::vector<std::vector<Keyed>> groups;
         wxMenuBar* bar = BuildMenuBar();
-        groups.push_back(MenuTitles(bar));
+        groups.push_back(KeyedLabels(MenuTitles(bar)));
         for (size_t i = 0; i < bar->GetMenuCount(); ++i)
         {
             std::vector<wxString> items;
             for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
                 items.push_back(item->GetItemLabel());
-            groups.push_back(items);
+            groups.push_back(KeyedLabels(items));
         }
         delete bar;
         wxDialog* dialogs[] = {new MyOptions(nullptr, ID_OPTIONS_DIALOG, "", wxDefaultPosition,
@@ -280,7 +317,11 @@ TEST_F(LanguageTest, EveryMenuAndDialogOfEveryLanguageKeepsItsAccessKeysApartAnd
                                new MyAssistance(nullptr)};
         for (wxDialog* dialog : dialogs)
         {
-            groups.push_back(Words(dialog));
+            std::vector<Keyed> controls;
+            for (wxWindow* child : dialog->GetChildren())
+                if (!child->IsKindOf(wxCLASSINFO(wxTextCtrl)))
+                    controls.push_back(KeyOf(child));
+            groups.push_back(controls);
             // Longer words than the English ones grow the dialog, never cut a control.
             const wxRect client(dialog->GetClientSize());
             for (wxWindow* child : dialog->GetChildren())
