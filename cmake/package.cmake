@@ -23,14 +23,13 @@ install(FILES ${PUZZLE_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/do
 # step takes them out, and so does this one.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program ${PUZZLE_INSTALL_GAMESDIR}/puzzle ${CMAKE_INSTALL_LIBEXECDIR}/puzzle/puzzle-decoder)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
-                      RESULT_VARIABLE failed)
-      if(failed)
-        message(FATAL_ERROR \"objcopy failed on \${program}\")
-      endif()
-    endforeach()
+    set(program ${PUZZLE_INSTALL_GAMESDIR}/puzzle)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"objcopy failed on \${program}\")
+    endif()
   endif()")
 
 # Desktop integration; the desktop entry, the icon and the software-centre file share the

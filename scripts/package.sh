@@ -27,8 +27,7 @@ trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
 # The features of Debian 12's dpkg-buildflags: fortify, stack protector, PIE, relro and bindnow.
 # Control-flow protection is not among them there (it is from Debian 13), so it is not asked.
-for program in "$tree"/usr/games/puzzle "$tree"/usr/libexec/puzzle/puzzle-decoder; do
-  hardening-check --nocfprotection "$program" || fail=1
-done
+# The game is the package's only program (its decoders are forks of it).
+hardening-check --nocfprotection "$tree"/usr/games/puzzle || fail=1
 [ $fail = 0 ] && echo "ok: $deb"
 exit $fail
