@@ -202,8 +202,8 @@ TEST_F(AssistanceTest, ToleranceAndMemoryWrittenOnceChangedAndTheWanderOffered)
     RestWander wander;
     for (int d : {3, 4, 33})
     {
-        wander.Begin(wxPoint(100, 100));
-        wander.Add(wxPoint(100 + d, 100));
+        wander.Begin(wxPoint(100, 100), wxRect(80, 80, 80, 80));
+        wander.Add(wxPoint(100 + d, 100), wxRect(80, 80, 80, 80));
         wander.Finish();
     }
     dialog = new MyAssistance(frame, &wander);
