@@ -191,10 +191,13 @@ struct SteadyPlay
     bool bBarTaken = false;
     // A bar is being taken away by its own press, not refused.
     bool bPressing = false;
-    // The pointer has come from the eye cell without resting anywhere on the
-    // way: the original view's buttons answer to such an arrival only.
+    // The pointer has come from the eye cell, or from where it was when the
+    // original view came up, without resting anywhere on the way: the view's
+    // buttons answer to such an arrival only.
     bool bFromEye = false;
     RestWatch watch;
+    // The original view was on screen at the last motion.
+    bool bWasOriginal = false;
     // The rest on the eye cell that switches the view, when the eye dwells;
     // bEyeSpent after it has switched, until the pointer leaves the cell.
     DwellTarget eye;

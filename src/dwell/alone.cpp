@@ -246,6 +246,15 @@ bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
         return true;
     const long long now = NowMs();
     const wxRect eye(wxPoint(0, 0), m_rectPiece.GetSize());
+    // The view has just come up: the way to its buttons starts here.
+    const bool bEntered = m_nViewState == VIEW_ORIGINAL && !m_steady.bWasOriginal;
+    m_steady.bWasOriginal = m_nViewState == VIEW_ORIGINAL;
+    if (bEntered && under < 0)
+    {
+        m_steady.bFromEye = true;
+        m_steady.watch.Reset(m_ptLast, now);
+        return false;
+    }
     if (m_nViewState != VIEW_ORIGINAL || m_rectPiece.IsEmpty() || eye.Contains(m_ptLast))
     {
         // From the eye cell the way to a button starts afresh; the game's
