@@ -802,8 +802,7 @@ TEST_F(SteadyDwellTest, BarTouchedKeptAndNothingFiresOutsideTheWindow)
 }
 
 // The rest that pressed a button selects nothing under it; a bar left unused
-// for another piece drops the clip; a bar offered to a pointer that stays on
-// its piece for a press time is withdrawn.
+// for another piece drops the clip.
 TEST_F(SteadyDwellTest, LookingOnAfterAPressOrABarIsNotPressing)
 {
     PassEyeSteady();
@@ -826,11 +825,16 @@ TEST_F(SteadyDwellTest, LookingOnAfterAPressOrABarIsNotPressing)
     EXPECT_FALSE(c->m_bClipped);
     EXPECT_FALSE(Dashed(GrabWindow(c), a));
 
-    // Resting on a piece a press time after its bar rose: the bar goes.
+    // A bar of the clipped piece itself, left unused, leaves the clip.
     ASSERT_TRUE(DwellUntilBar(b));
-    ASSERT_TRUE(WaitFor([this] { return c->m_rectBar.IsEmpty(); }, WAIT_MS));
-    EXPECT_TRUE(ShowsPicture(GrabWindow(c), Cell(7, 5)));
-    EXPECT_EQ(c->m_rectCurrent, b);
+    MoveTo(ButtonCentre(1));
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
+    MoveTo(Centre(b));
+    MoveTo(Centre(d));
+    ASSERT_TRUE(DwellUntilBar(b));
+    MoveTo(Centre(d));
+    EXPECT_TRUE(c->m_bClipped);
+    EXPECT_EQ(c->m_rectClip, b);
 }
 
 // With the eye dwelling, a pass over the eye switches nothing; a rest of the
