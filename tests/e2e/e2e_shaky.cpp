@@ -56,8 +56,8 @@ struct Config
 
 struct Figures
 {
-    int selects = 0, selected = 0;
-    int presses = 0, pressed = 0;
+    int selects = 0, selected = 0, selectsLate = 0;
+    int presses = 0, pressed = 0, pressesLate = 0;
     int wrong = 0;
     int switches = 0, moved = 0;
     int rests = 0, steadyRests = 0;
@@ -75,6 +75,9 @@ struct Player
     Clock::time_point session;
     double lastX = 400, lastY = 400;
     int restIndex = 0;
+    // The rest in hand and how long the model has stayed on it.
+    Rest rest;
+    double restS = 0;
 };
 
 Player* g_player = nullptr;
@@ -133,17 +136,46 @@ void Hold(int x, int y)
 {
     Player& p = *g_player;
     ++p.fig.rests;
-    Rest rest;
+    Rest& rest = p.rest;
     rest.x = x;
     rest.y = y;
     rest.index = p.restIndex++;
     rest.startS = Seconds(p.session);
     rest.holdS = (p.cfg.dwell + HOLD_EXTRA_MS) / 1000.0;
     const ScreenEdges screen = Edges();
-    RunFrames(RestLength(p.cfg.model, p.cfg.seed, rest),
-              [&](double t) { return ModelAt(p.cfg.model, p.cfg.seed, rest, t, screen); });
+    p.restS = RestLength(p.cfg.model, p.cfg.seed, rest);
+    RunFrames(p.restS, [&](double t) { return ModelAt(p.cfg.model, p.cfg.seed, rest, t, screen); });
     p.lastX = g_px;
     p.lastY = g_py;
+}
+
+// The player rests on a while longer, the model going on as it was.
+void Linger(double s)
+{
+    Player& p = *g_player;
+    const ScreenEdges screen = Edges();
+    const double from = p.restS;
+    RunFrames(s, [&](double t) {
+        return ModelAt(p.cfg.model, p.cfg.seed, p.rest, from + t, screen);
+    });
+    p.restS += s;
+    p.lastX = g_px;
+    p.lastY = g_py;
+}
+
+// Whether the rest did its work (done), looked at the moment the hold ends: 2
+// when it had, 1 when it came only while the player rested on a little longer
+// (late: a player who holds for the dwell + 250 ms has gone by then), 0 when
+// it did not come. shot is the last look.
+const double LATE_LOOK_S = 0.15;
+int Judge(const std::function<bool(const Shot&)>& done, Shot& shot)
+{
+    shot = GrabBoard();
+    if (done(shot))
+        return 2;
+    Linger(LATE_LOOK_S);
+    shot = GrabBoard();
+    return done(shot) ? 1 : 0;
 }
 
 wxPoint CentreOf(const Rect& r)
@@ -158,9 +190,7 @@ double Distance(double x, double y, const Rect& r)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// What the game shows once the last motion has been handled. The player looks
-// once, a moment after the hold: what a rest should have done may rightly not
-// come, and what comes later than that does not count.
+// What the game shows once the last motion has been handled.
 Shot Look()
 {
     SleepMs(80);
@@ -240,24 +270,14 @@ void PassThrough(int cell)
     g_player->lastY = c.y;
 }
 
-// A white frame (a selected cell) on another cell than the one meant, outside
-// the bar beside the cell meant.
-bool OtherSelected(const Shot& shot, int cell, bool bBarUp)
+// Another cell than the one meant has been selected: its frame is white and its
+// bar is up (a frame left white by an earlier press has no bar).
+bool OtherSelected(const Shot& shot, int cell, const std::vector<int>& arr)
 {
-    const BarPlace bar = BarBeside(cell);
     for (int k = 1; k < Cells(); ++k)
-    {
-        if (k == cell)
-            continue;
-        const Rect c = CellRect(k);
-        const auto under = [&](const Rect& b) {
-            return c.x < b.x + b.w && b.x < c.x + c.w && c.y < b.y + b.h && b.y < c.y + c.h;
-        };
-        if (bBarUp && (under(bar.nearBtn) || under(bar.farBtn)))
-            continue;
-        if (TopEdge(shot, k, IsWhite) > 0.8)
+        if (k != cell && TopEdge(shot, k, IsWhite) > 0.8 &&
+            ButtonUp(shot, BarBeside(k).nearBtn, arr))
             return true;
-    }
     return false;
 }
 
@@ -268,24 +288,36 @@ bool Select(int cell, const std::vector<int>& arr, bool& two)
     const wxPoint c = CentreOf(CellRect(cell));
     Hold(c.x, c.y);
     ++g_player->fig.selects;
-    const Shot shot = Look();
+    const BarPlace bar = BarBeside(cell);
+    Shot shot;
+    const int judged = Judge([&](const Shot& s) { return ButtonUp(s, bar.nearBtn, arr); }, shot);
     if (OriginalView(shot))
     {
         Recover();
         return false;
     }
-    const BarPlace bar = BarBeside(cell);
-    const bool bUp = ButtonUp(shot, bar.nearBtn, arr);
-    if (OtherSelected(shot, cell, bUp))
+    if (!judged && OtherSelected(shot, cell, arr))
     {
         ++g_player->fig.wrong;
         std::printf("another piece than cell %d was selected\n", cell);
     }
-    if (!bUp)
+    if (!judged)
         return false;
     two = ButtonUp(shot, bar.farBtn, arr);
-    ++g_player->fig.selected;
+    if (judged == 2)
+        ++g_player->fig.selected;
+    else
+        ++g_player->fig.selectsLate;
     return true;
+}
+
+// Counts a press by when it came.
+void Pressed(int judged)
+{
+    if (judged == 2)
+        ++g_player->fig.pressed;
+    else if (judged == 1)
+        ++g_player->fig.pressesLate;
 }
 
 bool BarStillUp(int cell, const std::vector<int>& arr)
@@ -305,12 +337,11 @@ bool Clip(int from, const std::vector<int>& arr)
         const wxPoint b = CentreOf(two ? bar.farBtn : bar.nearBtn);
         Hold(b.x, b.y);
         ++g_player->fig.presses;
-        const Shot shot = Look();
-        if (TopEdge(shot, from, IsBlack) > 0.2)
-        {
-            ++g_player->fig.pressed;
+        Shot shot;
+        const int judged = Judge([&](const Shot& s) { return TopEdge(s, from, IsBlack) > 0.2; }, shot);
+        Pressed(judged);
+        if (judged)
             return true;
-        }
         if (OriginalView(shot))
         {
             Recover();
@@ -337,10 +368,15 @@ bool Swap(int from, int to, std::vector<int>& arr)
         const wxPoint b = CentreOf(BarBeside(to).nearBtn);
         Hold(b.x, b.y);
         ++g_player->fig.presses;
-        const Shot shot = Look();
-        if (CellMismatch(shot, to, after[to], 3) < 3 && CellMismatch(shot, from, after[from], 3) < 3)
+        Shot shot;
+        const int judged = Judge(
+            [&](const Shot& s) {
+                return CellMismatch(s, to, after[to], 3) < 3 && CellMismatch(s, from, after[from], 3) < 3;
+            },
+            shot);
+        Pressed(judged);
+        if (judged)
         {
-            ++g_player->fig.pressed;
             arr = after;
             return true;
         }
@@ -673,11 +709,12 @@ void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame
     if (bGame)
         std::snprintf(game, sizeof game, "%s in %d rests (%.2fx)", f.won ? "won" : "not won",
                       f.rests, f.steadyRests ? static_cast<double>(f.rests) / f.steadyRests : 0.0);
-    std::printf("| %s | %s | %d | %d | %.0f%% (%d/%d) | %.0f%% (%d/%d) | %d | %d | %d | %s | %s | "
-                "%ld/%ld | %.1f-%.1f | %.0f |%s\n",
+    std::printf("| %s | %s | %d | %d | %.0f%% (%d/%d, %d late) | %.0f%% (%d/%d, %d late) | %d | %d | "
+                "%d | %s | %s | %ld/%ld | %.1f-%.1f | %.0f |%s\n",
                 model, cfg.bOffered ? "offered, memory 500, eye dwell" : "all 0", cfg.dwell,
-                cfg.piece, Percent(f.selected, f.selects), f.selected, f.selects,
-                Percent(f.pressed, f.presses), f.pressed, f.presses, f.wrong, f.switches, f.moved,
+                cfg.piece, Percent(f.selected, f.selects), f.selected, f.selects, f.selectsLate,
+                Percent(f.pressed, f.presses), f.pressed, f.presses, f.pressesLate, f.wrong,
+                f.switches, f.moved,
                 game, cfg.bOffered ? std::to_string(f.tolerance).c_str() : "-", f.late,
                 f.frames + f.late, f.loadBefore, f.loadAfter, f.seconds,
                 failure.empty() ? "" : (" run broke off: " + failure).c_str());
