@@ -37,6 +37,10 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
     m_timerMemory.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
+    m_timerEye.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_timerEye.GetId());
+    m_timerOffer.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnOfferTimer, this, m_timerOffer.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -82,6 +86,11 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_dwellCell.Forget();
     m_dwellButton.Forget();
     m_timerMemory.Stop();
+    m_timerEye.Stop();
+    m_timerOffer.Stop();
+    const bool bOutside = m_steady.bOutside;
+    m_steady = SteadyPlay();
+    m_steady.bOutside = bOutside;
     // Swaps of the last picture are not this one's to undo.
     m_undo.clear();
     // A face drawn larger takes some 30 ms: here, not when the first bar

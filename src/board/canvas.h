@@ -146,6 +146,13 @@ public:
     DwellTarget m_dwellViewButton;
     // Fires when a slip has lasted the memory, to lose its target.
     wxTimer m_timerMemory;
+    // A shaky pointer's play: the eye's rest, the bar's offer, where it
+    // pressed, whether it is outside the window.
+    SteadyPlay m_steady;
+    // The rest on the eye cell, when the eye dwells; and the time the bar is
+    // offered to a pointer still resting on its piece.
+    wxTimer m_timerEye;
+    wxTimer m_timerOffer;
     // How far the pointer wanders during the rests that ran their dwell.
     RestWander m_wander;
     // Where the original view's buttons stand (by VIEW_NEXT...); empty while
@@ -185,6 +192,28 @@ private:
     void PlayerSwap();
     void OnMemoryTimer(wxTimerEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
+    void OnEyeTimer(wxTimerEvent& event);
+    void OnOfferTimer(wxTimerEvent& event);
+    // The pointer has left the window: with a steady rule, every running
+    // dwell pauses there (or, without a memory, is given up).
+    void PauseOutside();
+    // Whether the pointer over the original view's button under (or -1) came
+    // there straight from the eye cell; always so with the plain rules.
+    bool ArrivedFromEye(int under, const DwellRule& rule);
+    // Whether pt is with the current cell or its bar, as a steady rule holds them.
+    bool WithCurrentCell(const wxPoint& pt, const DwellRule& rule);
+    // The eye cell as a dwell target (Eye_Dwell): bOnEye says whether the
+    // pointer is on it.
+    void TrackEyeDwell(bool bOnEye, const wxRect& cell);
+    // Switches between the original view and the game at once.
+    void SwitchView();
+    // Takes a progress band off the eye cell.
+    void EraseEyeProgress();
+    // Where the running dwell's target is, while the pointer holds it; empty
+    // when none runs or the pointer is away from it.
+    wxRect RestTarget() const;
+    // A clip is dropped when a bar raised for another cell goes unused.
+    void DropClipOfUnusedBar();
     // The time the dwell targets keep.
     static long long NowMs();
     // A dwell timer follows its target: paused while the pointer is away,
@@ -222,8 +251,11 @@ private:
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();
-    void RestartPress(int nPrevHot);
+    void RestartPress(int nPrevHot, bool bFromPiece);
     void TrackCell(const wxRect& cell);
+    // The rest that pressed a bar button goes on where the button stood: it
+    // selects nothing there until the pointer moves on.
+    bool StillPressRest(const DwellRule& rule);
     void ShowRunningText();
 
     // The strip at larger sizes, by the side of its buttons.

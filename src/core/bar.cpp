@@ -156,6 +156,7 @@ int BarColumnNear(const wxRect& rectBar, int nFirst, bool bClipped, const wxPoin
     int best = -1;
     if (!rectCell.IsEmpty() && DistanceToRect(pt, rectCell) == 0)
         return best;
+    nTolerancePx = ToleranceFor(nTolerancePx, wxSize(nButton, nButton));
     double bestDistance = 0;
     const int nButtons = bClipped ? 2 : 1;
     for (int column = nFirst; column < nFirst + nButtons; ++column)

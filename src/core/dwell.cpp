@@ -4,6 +4,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
+
+int ToleranceFor(int nTolerancePx, const wxSize& area)
+{
+    return std::max(0, std::min(nTolerancePx, std::min(area.x, area.y) / 4));
+}
+
+DwellRule DwellRule::On(const wxSize& area) const
+{
+    DwellRule rule = *this;
+    rule.nTolerancePx = ToleranceFor(nTolerancePx, area);
+    return rule;
+}
+
+bool StaysOnCell(const wxPoint& pt, const wxRect& current, const wxRect& cell,
+                 const DwellRule& rule)
+{
+    if (!rule.IsSteady())
+        return IsSameCell(pt, current, cell);
+    // The band of a far cell would keep the old one under a pointer that has
+    // jumped: only the current cell's own neighbourhood keeps it.
+    if (current.x == cell.x && current.y == cell.y)
+        return true;
+    return HoldsArea(false, pt, current, rule.On(current.GetSize()).nTolerancePx);
+}
+
 double DistanceToRect(const wxPoint& pt, const wxRect& rect)
 {
     // The rectangle's pixels run from x to x + width - 1.
@@ -65,7 +91,8 @@ void DwellTarget::Finish()
     m_bRunning = false;
 }
 
-DwellChange DwellTarget::Follow(bool bHeld, long long nowMs, const DwellRule& rule)
+DwellChange DwellTarget::Follow(bool bHeld, long long nowMs, const DwellRule& rule,
+                                bool bOtherHeld)
 {
     if (bHeld)
     {
@@ -74,6 +101,11 @@ DwellChange DwellTarget::Follow(bool bHeld, long long nowMs, const DwellRule& ru
         m_llStartMs += nowMs - m_llAwayMs;
         m_llAwayMs = -1;
         return DWELL_BACK;
+    }
+    if (bOtherHeld && rule.IsSteady())
+    {
+        Release();
+        return DWELL_TAKEN;
     }
     if (IsAway())
     {
@@ -91,9 +123,10 @@ DwellChange DwellTarget::Follow(bool bHeld, long long nowMs, const DwellRule& ru
 }
 
 DwellChange DwellTarget::Follow(bool bOwnTest, const wxPoint& pt, long long nowMs,
-                                const DwellRule& rule)
+                                const DwellRule& rule, bool bOtherHeld)
 {
-    return Follow(HoldsArea(bOwnTest, pt, m_rect, rule.nTolerancePx), nowMs, rule);
+    return Follow(HoldsArea(bOwnTest, pt, m_rect, rule.On(m_rect.GetSize()).nTolerancePx),
+                  nowMs, rule, bOtherHeld);
 }
 
 long long DwellTarget::ElapsedMs(long long nowMs) const
@@ -113,16 +146,17 @@ long long DwellTarget::MemoryEndMs(const DwellRule& rule) const
     return IsAway() ? m_llAwayMs + rule.nMemoryMs : -1;
 }
 
-void RestWander::Begin(const wxPoint& pt)
+void RestWander::Begin(const wxPoint& pt, const wxRect& target)
 {
     m_bResting = true;
     m_ptStart = pt;
+    m_rectTarget = target;
     m_distances.clear();
 }
 
-void RestWander::Add(const wxPoint& pt)
+void RestWander::Add(const wxPoint& pt, const wxRect& heldTarget)
 {
-    if (!m_bResting)
+    if (!m_bResting || heldTarget.IsEmpty() || heldTarget != m_rectTarget)
         return;
     const double dx = pt.x - m_ptStart.x, dy = pt.y - m_ptStart.y;
     m_distances.push_back(std::sqrt(dx * dx + dy * dy));
@@ -159,4 +193,34 @@ int RestWander::Percentile95() const
     const size_t rank = (all.size() * 95 + 99) / 100;
     std::nth_element(all.begin(), all.begin() + (rank - 1), all.end());
     return static_cast<int>(std::ceil(all[rank - 1] - 1e-9));
+}
+
+int RestWander::Offer(int nWanderPx, const wxSize& piece, int nButtonPx)
+{
+    int nOffer = nWanderPx;
+    if (piece.x > 0 && piece.y > 0)
+        nOffer = ToleranceFor(nOffer, piece);
+    if (nButtonPx > 0)
+        nOffer = ToleranceFor(nOffer, wxSize(nButtonPx, nButtonPx));
+    return nOffer;
+}
+
+void RestWatch::Reset(const wxPoint& pt, long long nowMs)
+{
+    m_ptAnchor = pt;
+    m_llAnchorMs = nowMs;
+    m_bRested = false;
+}
+
+bool RestWatch::Rested(const wxPoint& pt, long long nowMs, int nTolerancePx, int nRestMs)
+{
+    if (nowMs - m_llAnchorMs >= nRestMs)
+        m_bRested = true;
+    const double dx = pt.x - m_ptAnchor.x, dy = pt.y - m_ptAnchor.y;
+    if (std::sqrt(dx * dx + dy * dy) > nTolerancePx)
+    {
+        m_ptAnchor = pt;
+        m_llAnchorMs = nowMs;
+    }
+    return m_bRested;
 }

@@ -13,7 +13,26 @@ struct DwellRule
 {
     int nTolerancePx = 0;
     int nMemoryMs = 0;
+
+    // Either is set: the rules for a shaky pointer apply. With neither, the
+    // plain rules of a mouse hold, unchanged.
+    bool IsSteady() const { return nTolerancePx > 0 || nMemoryMs > 0; }
+    // The same rule on a target of the given size: its tolerance never more
+    // than a quarter of the shorter side (see ToleranceFor).
+    DwellRule On(const wxSize& area) const;
 };
+
+// The tolerance in effect on a target of the given size: at most a quarter of
+// its shorter side, so that a pointer held by it never reaches the middle of
+// a neighbour as large. The setting itself keeps its value.
+int ToleranceFor(int nTolerancePx, const wxSize& area);
+
+// Whether the pointer at pt, over cell, is still on the current cell. With no
+// rule set, the plain rule: the cell itself, or the 5-pixel border band of any
+// cell. With one, measured from the current cell alone: on it, or within the
+// tolerance in effect of it; past that the pointer is on the cell under it.
+bool StaysOnCell(const wxPoint& pt, const wxRect& current, const wxRect& cell,
+                 const DwellRule& rule);
 
 // Distance in pixels from pt to the nearest pixel of rect; 0 on it.
 double DistanceToRect(const wxPoint& pt, const wxRect& rect);
@@ -34,13 +53,14 @@ enum DwellChange
     DWELL_AWAY,   // still away, within the memory: nothing changes
     DWELL_BACK,   // back within the memory: the dwell goes on where it stood
     DWELL_LAPSED, // away longer than the memory: the target is lost with its paused dwell
-    DWELL_LOST    // away with nothing to keep: the target is lost at once
+    DWELL_LOST,   // away with nothing to keep: the target is lost at once
+    DWELL_TAKEN   // another target holds the pointer: lost at once, a paused dwell dropped
 };
 
 // True for the changes after which the target is no longer the pointer's.
 inline bool IsLost(DwellChange change)
 {
-    return change == DWELL_LAPSED || change == DWELL_LOST;
+    return change == DWELL_LAPSED || change == DWELL_LOST || change == DWELL_TAKEN;
 }
 
 // One target the pointer dwells on, and the time its dwell has run. Times
@@ -63,10 +83,15 @@ public:
     void Finish();
 
     // The decision at a pointer event: bHeld says whether the pointer holds
-    // the target now (see HoldsArea).
-    DwellChange Follow(bool bHeld, long long nowMs, const DwellRule& rule);
+    // the target now (see HoldsArea), bOtherHeld whether, not holding it, it
+    // holds another target. The memory forgives a slip into nowhere only: a
+    // pointer on another target has gone there, and nothing of this one is
+    // kept to fire later.
+    DwellChange Follow(bool bHeld, long long nowMs, const DwellRule& rule,
+                       bool bOtherHeld = false);
     // The same, with the target's rectangle as the area.
-    DwellChange Follow(bool bOwnTest, const wxPoint& pt, long long nowMs, const DwellRule& rule);
+    DwellChange Follow(bool bOwnTest, const wxPoint& pt, long long nowMs, const DwellRule& rule,
+                       bool bOtherHeld = false);
 
     bool IsAimed() const { return m_bAimed; }
     bool IsEngaged() const { return m_bEngaged; }
@@ -96,16 +121,18 @@ private:
 };
 
 // How far a resting pointer wanders: for each of the last rests, the
-// distances of the pointer from where the rest began.
+// distances of the pointer from where the rest began. A rest is on one
+// target; positions off it (a slip, a move to the next target) never count.
 class RestWander
 {
 public:
     static constexpr int RESTS = 20;
 
-    // A rest begins at pt; an unfinished one before it is dropped.
-    void Begin(const wxPoint& pt);
-    // The pointer during the rest, if one runs.
-    void Add(const wxPoint& pt);
+    // A rest on target begins at pt; an unfinished one before it is dropped.
+    void Begin(const wxPoint& pt, const wxRect& target = wxRect());
+    // The pointer during the rest, if one runs; it counts only while it
+    // holds the rest's target (heldTarget, empty when it holds none).
+    void Add(const wxPoint& pt, const wxRect& heldTarget);
     // The rest has lasted its whole dwell: it counts.
     void Finish();
     // The rest has been given up: it does not count.
@@ -116,10 +143,63 @@ public:
     // The distance the pointer stayed within for 95 in 100 of its positions
     // over the counted rests, in whole pixels rounded up; 0 with none.
     int Percentile95() const;
+    // What the dialog offers as the tolerance: the wander, but never more
+    // than a quarter of the shorter side of the smallest target given.
+    static int Offer(int nWanderPx, const wxSize& piece, int nButtonPx);
 
 private:
     bool m_bResting = false;
     wxPoint m_ptStart;
+    wxRect m_rectTarget;
     std::vector<double> m_distances;
     std::deque<std::vector<double>> m_rests;
+};
+
+// Tells, as the pointer moves, whether it has rested anywhere: stayed within
+// a tolerance of one point for a given time. Seen at the motion that ends the
+// rest, or at any motion while it lasts, so that no timer is needed.
+class RestWatch
+{
+public:
+    // Watching begins afresh at pt: nothing has rested yet.
+    void Reset(const wxPoint& pt, long long nowMs);
+    // The pointer is at pt now; true when it has rested nRestMs or more since
+    // the last Reset (the result stays true until the next Reset).
+    bool Rested(const wxPoint& pt, long long nowMs, int nTolerancePx, int nRestMs);
+
+private:
+    wxPoint m_ptAnchor;
+    long long m_llAnchorMs = 0;
+    bool m_bRested = false;
+};
+
+// What the play of a shaky pointer keeps besides its targets, so that a
+// gaze that only looks presses nothing. Used only while a DwellRule is
+// steady; the plain rules never look at it.
+struct SteadyPlay
+{
+    // The pointer has left the window: every dwell pauses until it is back.
+    bool bOutside = false;
+    // Where the last bar button was pressed: the rest that pressed it selects
+    // nothing under it (bPressRest) until the pointer has moved on.
+    wxPoint ptPressed;
+    bool bPressRest = false;
+    // Where the pointer rested when the bar rose, and whether it has gone to
+    // the bar since: a bar that the pointer does not go to while still
+    // resting on its piece is an offer refused.
+    wxPoint ptBarRest;
+    bool bBarTaken = false;
+    // A bar is being taken away by its own press, not refused.
+    bool bPressing = false;
+    // The pointer has come from the eye cell, or from where it was when the
+    // original view came up, without resting anywhere on the way: the view's
+    // buttons answer to such an arrival only.
+    bool bFromEye = false;
+    RestWatch watch;
+    // The original view was on screen at the last motion.
+    bool bWasOriginal = false;
+    // The rest on the eye cell that switches the view, when the eye dwells;
+    // bEyeSpent after it has switched, until the pointer leaves the cell.
+    DwellTarget eye;
+    bool bEyeSpent = false;
 };

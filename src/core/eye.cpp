@@ -30,6 +30,7 @@ bool OnEyeCell(const wxPoint& pt, const wxRect& cellUnder, const wxRect& eye, bo
 {
     if (nTolerancePx <= 0 || eye.IsEmpty())
         return cellUnder.x == eye.x && cellUnder.y == eye.y;
+    nTolerancePx = ToleranceFor(nTolerancePx, eye.GetSize());
     if (bVisiting)
         return HoldsArea(DistanceToRect(pt, eye) == 0, pt, eye, nTolerancePx);
     // Never so deep that the middle half of the cell would not count: on a cell

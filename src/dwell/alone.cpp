@@ -34,13 +34,12 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
     timer.Start(ms, wxTIMER_ONE_SHOT);
     const long long now = NowMs();
-    if (&timer == &m_timerSelect)
-        m_dwellCell.Start(now, ms);
-    else if (&timer == &m_timerPress)
-        m_dwellButton.Start(now, ms);
-    else
-        m_dwellViewButton.Start(now, ms);
-    m_wander.Begin(m_ptLast);
+    DwellTarget& target = &timer == &m_timerSelect  ? m_dwellCell
+                          : &timer == &m_timerPress ? m_dwellButton
+                          : &timer == &m_timerEye   ? m_steady.eye
+                                                    : m_dwellViewButton;
+    target.Start(now, ms);
+    m_wander.Begin(m_ptLast, target.GetRect());
     // Its own timer: the dwell timers fire when they would without it.
     if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
         m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
@@ -61,10 +60,18 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         inset = BUTTON_INSET * rect.width / BAR_BUTTON;
         thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
     };
+    if (m_steady.eye.IsRunning() && MyAssistance::EyeDwells())
+    {
+        area = m_steady.eye.GetRect();
+        inset = CELL_INSET;
+        thickness = ProgressThickness(area);
+        fraction = passed(m_timerEye, m_steady.eye);
+        return true;
+    }
     if (m_nViewState == VIEW_ORIGINAL)
     {
         if (m_nViewButtonState != 1 || m_nViewButton < 0 ||
-            m_rectsViewButton[m_nViewButton].IsEmpty())
+            m_rectsViewButton[m_nViewButton].IsEmpty() || !m_dwellViewButton.IsRunning())
             return false;
         button(m_rectsViewButton[m_nViewButton]);
         fraction = passed(m_timerViewButton, m_dwellViewButton);
@@ -201,10 +208,11 @@ void MyCanvas::TrackViewButtons(const wxPoint& ptBefore)
         for (int k = 0; k < VIEW_BUTTONS; ++k)
             if (m_rectsViewButton[k].Contains(m_ptLast))
                 under = k;
+    const bool bDeliberate = ArrivedFromEye(under, rule);
     if (m_nViewButtonState != 0 && bInView)
     {
-        const DwellChange change =
-            m_dwellViewButton.Follow(under == m_nViewButton, m_ptLast, NowMs(), rule);
+        const DwellChange change = m_dwellViewButton.Follow(
+            under == m_nViewButton, m_ptLast, NowMs(), rule, under >= 0 && under != m_nViewButton);
         bool bPending = m_nViewButtonState == 1;
         FollowDwell(m_timerViewButton, m_dwellViewButton, change, bPending);
         // Held, or away no longer than the memory: the button keeps its rest.
@@ -225,8 +233,41 @@ void MyCanvas::TrackViewButtons(const wxPoint& ptBefore)
     if (m_nViewButtonState == 1)
     {
         m_dwellViewButton.Aim(m_rectsViewButton[under]);
-        StartDwell(m_timerViewButton, m_nPressTime);
+        // A shaky pointer's gaze that wanders onto a button is highlighted
+        // on it, but presses only when it came straight from the eye.
+        if (bDeliberate)
+            StartDwell(m_timerViewButton, m_nPressTime);
     }
+}
+
+bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
+{
+    if (!rule.IsSteady())
+        return true;
+    const long long now = NowMs();
+    const wxRect eye(wxPoint(0, 0), m_rectPiece.GetSize());
+    // The view has just come up: the way to its buttons starts here.
+    const bool bEntered = m_nViewState == VIEW_ORIGINAL && !m_steady.bWasOriginal;
+    m_steady.bWasOriginal = m_nViewState == VIEW_ORIGINAL;
+    if (bEntered && under < 0)
+    {
+        m_steady.bFromEye = true;
+        m_steady.watch.Reset(m_ptLast, now);
+        return false;
+    }
+    if (m_nViewState != VIEW_ORIGINAL || m_rectPiece.IsEmpty() || eye.Contains(m_ptLast))
+    {
+        // From the eye cell the way to a button starts afresh; the game's
+        // pieces are no start of it.
+        m_steady.bFromEye = !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast);
+        m_steady.watch.Reset(m_ptLast, now);
+        return false;
+    }
+    // A rest anywhere on the way is a look at the picture: what follows is looking too.
+    const int nTolerance = rule.On(wxSize(VIEW_BUTTON, VIEW_BUTTON)).nTolerancePx;
+    if (under < 0 && m_steady.watch.Rested(m_ptLast, now, nTolerance, m_nPressTime))
+        m_steady.bFromEye = false;
+    return m_steady.bFromEye;
 }
 
 void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
@@ -235,12 +276,48 @@ void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
     // the original view, wherever that then stands, is a new one.
     if (m_nViewButtonState == 2)
         m_nViewButtonState = 0;
+    if (MyAssistance::GetDwellRule().IsSteady())
+    {
+        m_steady.bOutside = true;
+        m_steady.bFromEye = false;
+        PauseOutside();
+        KeepMemory(MyAssistance::GetDwellRule(), false);
+    }
     event.Skip();
+}
+
+void MyCanvas::PauseOutside()
+{
+    // Nothing the pointer does out there is a rest on anything in here: each
+    // running dwell slips, and lapses after the memory as anywhere else.
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    const long long now = NowMs();
+    const auto pause = [&](wxTimer& timer, DwellTarget& target, bool& bPending) {
+        if (!target.IsAimed() || (!bPending && !target.IsEngaged()))
+            return;
+        const DwellChange change = target.Follow(false, now, rule);
+        FollowDwell(timer, target, change, bPending);
+        if (change == DWELL_LOST)
+        {
+            bPending = false;
+            target.Release();
+            if (timer.IsRunning())
+                timer.Stop();
+        }
+    };
+    pause(m_timerSelect, m_dwellCell, m_bSelectPending);
+    if (m_nHotButton >= 0)
+        pause(m_timerPress, m_dwellButton, m_bPressPending);
+    bool bViewPending = m_nViewButtonState == 1 && m_dwellViewButton.IsRunning();
+    pause(m_timerViewButton, m_dwellViewButton, bViewPending);
+    bool bEyePending = m_steady.eye.IsRunning();
+    pause(m_timerEye, m_steady.eye, bEyePending);
 }
 
 void MyCanvas::OnViewButtonTimer(wxTimerEvent&)
 {
-    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellViewButton.IsAway())
+    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellViewButton.IsAway() ||
+        !m_dwellViewButton.IsRunning())
         return;
     m_dwellViewButton.Finish();
     m_wander.Finish();

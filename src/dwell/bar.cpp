@@ -1,6 +1,8 @@
 // bar.cpp: the pop-up button bar, drawn straight onto the board beside a cell.
 #include "board/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <wx/bitmap.h>
 #include <wx/region.h>
 
@@ -54,7 +56,9 @@ void MyCanvas::ToolbarDrawBar(bool show)
         // Nothing is left to keep for the cell, nor any button to hold.
         m_dwellCell.Release();
         m_dwellButton.Forget();
+        m_timerOffer.Stop();
     }
+    const bool bUnused = !m_rectBar.IsEmpty() && !m_steady.bPressing;
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -70,6 +74,36 @@ void MyCanvas::ToolbarDrawBar(bool show)
     m_rectBar = wxRect(0, 0, 0, 0);
     m_rectBarSrc = wxRect(0, 0, 0, 0);
     m_nBarSide = BAR_NONE;
+    if (bUnused)
+        DropClipOfUnusedBar();
+}
+
+void MyCanvas::DropClipOfUnusedBar()
+{
+    // A shaky pointer's clip lasts while it goes straight on to use it: a bar
+    // raised for another piece and left unpressed was a look elsewhere, and a
+    // look that happened to clip must not wait there for a swap.
+    if (!MyAssistance::GetDwellRule().IsSteady() || !m_bClipped || m_rectCurrent == m_rectClip)
+        return;
+    const wxRect clip = m_rectClip;
+    m_bClipped = false;
+    m_rectClip = wxRect(0, 0, 0, 0);
+    RectRestore(clip, false);
+}
+
+void MyCanvas::OnOfferTimer(wxTimerEvent&)
+{
+    // Still resting where the bar rose, a press time on: the pointer is
+    // looking at the piece, not going to the bar.
+    if (!m_bBarShown || m_rectBar.IsEmpty() || m_steady.bBarTaken || m_nHotButton >= 0 ||
+        m_steady.bOutside)
+        return;
+    const DwellRule rule = MyAssistance::GetDwellRule().On(m_rectPiece.GetSize());
+    if (std::hypot(m_ptLast.x - m_steady.ptBarRest.x, m_ptLast.y - m_steady.ptBarRest.y) >
+        std::max(1, rule.nTolerancePx))
+        return;
+    ToolbarDrawBar(false);
+    m_nDrawnButton = -1;
 }
 
 void MyCanvas::ToolbarDrawButton(int column, bool highlight)
@@ -114,7 +148,12 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
     }
     if (m_nDrawnButton != -1)
     {
-        ToolbarDrawBar(false);
+        // A shaky pointer that touched a button and came back has the bar
+        // still: only its highlight goes.
+        if (MyAssistance::GetDwellRule().IsSteady() && !m_rectBar.IsEmpty())
+            ToolbarDrawBar(true);
+        else
+            ToolbarDrawBar(false);
         m_nDrawnButton = -1;
     }
     return -1;
@@ -126,8 +165,13 @@ int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
         return column;
     if (m_nHotButton >= 0 && m_dwellButton.IsAimed())
     {
+        // The bar's other button, or a piece beyond the reach of the current
+        // one and its bar, takes the pointer from this button at once.
+        const bool bOther = rule.IsSteady() && column != m_nHotButton &&
+                            (column >= 0 || (!WithCurrentCell(pt, rule) &&
+                                             IsBoardCell(GetSquareFromPoint(pt))));
         const DwellChange change =
-            m_dwellButton.Follow(column == m_nHotButton, pt, NowMs(), rule);
+            m_dwellButton.Follow(column == m_nHotButton, pt, NowMs(), rule, bOther);
         FollowDwell(m_timerPress, m_dwellButton, change, m_bPressPending);
         if (!IsLost(change))
             return m_nHotButton;

@@ -2,6 +2,7 @@
 #include "board/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <wx/time.h>
 
 #include "app/frame.h"
@@ -31,24 +32,50 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 
 void MyCanvas::TrackPointer(const wxPoint& ptBefore)
 {
+    const DwellRule rule = MyAssistance::GetDwellRule();
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
-    m_wander.Add(m_ptLast);
+    // Where the pointer came from, before the bar and the current cell follow it.
+    const bool bFromPiece =
+        rule.IsSteady() && !m_steady.bOutside && WithCurrentCell(ptBefore, rule);
+    m_steady.bOutside = false;
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
-    if (!FButton(m_nViewState, cell, wxPoint(0, 0)))
+    const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0));
+    if (!bOnEye)
     {
         EndEyeVisit();
         KeepClock();
         if (!(m_nViewState & VIEW_ORIGINAL))
         {
-            RestartPress(nPrevHot);
+            RestartPress(nPrevHot, bFromPiece);
             TrackCell(cell);
         }
     }
+    if (MyAssistance::EyeDwells())
+        TrackEyeDwell(bOnEye, cell);
     TrackViewButtons(ptBefore);
-    KeepMemory(MyAssistance::GetDwellRule(), true);
+    m_wander.Add(m_ptLast, RestTarget());
+    KeepMemory(rule, true);
     ShowRunningText();
+}
+
+bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)
+{
+    const int nButtonTolerance =
+        rule.On(wxSize(m_nBarButton, m_nBarButton)).nTolerancePx;
+    return (!m_rectCurrent.IsEmpty() &&
+            StaysOnCell(pt, m_rectCurrent, GetSquareFromPoint(pt), rule)) ||
+           HoldsArea(m_rectBar.Contains(pt), pt, m_rectBar, nButtonTolerance);
+}
+
+wxRect MyCanvas::RestTarget() const
+{
+    for (const DwellTarget* target : {&m_dwellButton, &m_dwellCell, &m_dwellViewButton,
+                                      &m_steady.eye})
+        if (target->IsRunning() && !target->IsAway())
+            return target->GetRect();
+    return wxRect();
 }
 
 long long MyCanvas::NowMs()
@@ -71,6 +98,7 @@ void MyCanvas::FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange chan
             timer.Start(static_cast<int>(target.RemainingMs(NowMs())), wxTIMER_ONE_SHOT);
         break;
     case DWELL_LAPSED:
+    case DWELL_TAKEN:
         bPending = false;
         if (timer.IsRunning())
             timer.Stop();
@@ -84,7 +112,8 @@ void MyCanvas::KeepMemory(const DwellRule& rule, bool bPassedToo)
 {
     const long long now = NowMs();
     long long llEndMs = -1;
-    for (const DwellTarget* target : {&m_dwellCell, &m_dwellButton, &m_dwellViewButton})
+    for (const DwellTarget* target :
+         {&m_dwellCell, &m_dwellButton, &m_dwellViewButton, &m_steady.eye})
     {
         const long long end = target->MemoryEndMs(rule);
         if (end >= 0 && (bPassedToo || end > now) && (llEndMs < 0 || end < llEndMs))
@@ -105,6 +134,13 @@ void MyCanvas::OnMemoryTimer(wxTimerEvent&)
     // The pointer has not moved, but a slip has lasted the memory: its target
     // is lost as a motion here would lose it. A still pointer then rests on
     // the new cell, as a second motion there would tell.
+    if (m_steady.bOutside)
+    {
+        // Out of the window the pointer holds nothing: the slip goes on there.
+        PauseOutside();
+        KeepMemory(MyAssistance::GetDwellRule(), false);
+        return;
+    }
     const wxRect before = m_rectCurrent;
     TrackPointer(m_ptLast);
     if (m_rectCurrent != before)
@@ -161,7 +197,7 @@ void MyCanvas::KeepClock()
     }
 }
 
-void MyCanvas::RestartPress(int nPrevHot)
+void MyCanvas::RestartPress(int nPrevHot, bool bFromPiece)
 {
     // A new button under the pointer starts the press time afresh; resting on
     // one never restarts it.
@@ -172,12 +208,21 @@ void MyCanvas::RestartPress(int nPrevHot)
         m_bPressPending = false;
         if (m_timerPress.IsRunning())
             m_timerPress.Stop();
+        return;
     }
-    else
+    // A shaky pointer presses only what it goes to from the piece (or from
+    // the bar's other button); one back from outside the window, or come
+    // over from elsewhere, is looking.
+    if (MyAssistance::GetDwellRule().IsSteady() && !bFromPiece && nPrevHot < 0)
     {
-        StartDwell(m_timerPress, m_nPressTime);
-        m_bPressPending = true;
+        m_bPressPending = false;
+        if (m_timerPress.IsRunning())
+            m_timerPress.Stop();
+        return;
     }
+    StartDwell(m_timerPress, m_nPressTime);
+    m_bPressPending = true;
+    m_steady.bBarTaken = true;
 }
 
 void MyCanvas::TrackCell(const wxRect& cell)
@@ -185,10 +230,14 @@ void MyCanvas::TrackCell(const wxRect& cell)
     const DwellRule rule = MyAssistance::GetDwellRule();
     // The bar hangs off the current cell: near either, the pointer is still with the cell.
     const bool bHeld =
-        HoldsArea(IsSameRect(m_ptLast, m_rectCurrent, cell), m_ptLast, m_rectCurrent,
-                  rule.nTolerancePx) ||
-        HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
-    const DwellChange change = m_dwellCell.Follow(bHeld, NowMs(), rule);
+        rule.IsSteady()
+            ? WithCurrentCell(m_ptLast, rule)
+            : HoldsArea(IsSameRect(m_ptLast, m_rectCurrent, cell), m_ptLast, m_rectCurrent,
+                        rule.nTolerancePx) ||
+                  HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
+    // Another piece under the pointer has it: nothing of this one is kept.
+    const bool bOther = !bHeld && IsBoardCell(cell) && m_nHotButton < 0;
+    const DwellChange change = m_dwellCell.Follow(bHeld, NowMs(), rule, bOther);
     FollowDwell(m_timerSelect, m_dwellCell, change, m_bSelectPending);
     if (change == DWELL_SLIP || change == DWELL_AWAY)
         return;
@@ -196,7 +245,8 @@ void MyCanvas::TrackCell(const wxRect& cell)
     {
         // Small movements never put the bar off: the select time counts from
         // the first rest on the cell.
-        if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
+        if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent) &&
+            !StillPressRest(rule))
         {
             StartDwell(m_timerSelect, m_nSelectTime);
             m_bSelectPending = true;
@@ -214,6 +264,26 @@ void MyCanvas::TrackCell(const wxRect& cell)
     if (m_timerSelect.IsRunning())
         m_timerSelect.Stop();
     m_dwellCell.Aim(cell);
+    // A shaky pointer's rest on the new piece counts from its arrival, not
+    // from the next motion, which a still pointer may never make.
+    if (rule.IsSteady() && IsPlayCell(cell) && !StillPressRest(rule))
+    {
+        StartDwell(m_timerSelect, m_nSelectTime);
+        m_bSelectPending = true;
+    }
+}
+
+bool MyCanvas::StillPressRest(const DwellRule& rule)
+{
+    // The rest that pressed a button was on the button, not on the piece that
+    // lies under it once the bar is gone.
+    if (!rule.IsSteady() || !m_steady.bPressRest)
+        return false;
+    const double away = std::hypot(m_ptLast.x - m_steady.ptPressed.x,
+                                   m_ptLast.y - m_steady.ptPressed.y);
+    if (away > std::max(1, rule.On(m_rectPiece.GetSize()).nTolerancePx))
+        m_steady.bPressRest = false;
+    return m_steady.bPressRest;
 }
 
 void MyCanvas::ShowRunningText()
@@ -251,6 +321,14 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
         EraseSelectProgress();
         RectMark(*wxWHITE_PEN, m_rectCurrent);
         ToolbarCreate(m_rectCurrent, true);
+        if (MyAssistance::GetDwellRule().IsSteady())
+        {
+            // The bar is offered for a press time to a pointer that stays
+            // where it rested; one that goes to it, or moves on, keeps it.
+            m_steady.ptBarRest = m_ptLast;
+            m_steady.bBarTaken = false;
+            m_timerOffer.Start(m_nPressTime, wxTIMER_ONE_SHOT);
+        }
     }
 
     if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
@@ -258,7 +336,11 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     {
         m_wander.Finish();
         m_bPressPending = false;
+        m_steady.bPressing = true;
         ToolbarDrawBar(false);
+        m_steady.bPressing = false;
+        m_steady.ptPressed = m_ptLast;
+        m_steady.bPressRest = true;
         switch (m_nButtonAction[m_nHotButton])
         {
         case ACTION_CLIP:

@@ -23,11 +23,13 @@ wxString MyAssistance::m_strDwellMemory;
 wxString MyAssistance::m_strButtonSize;
 wxString MyAssistance::m_strPaceButtons;
 wxString MyAssistance::m_strUndo;
+wxString MyAssistance::m_strEyeDwell;
 bool MyAssistance::m_bRead = false;
 
 wxBEGIN_EVENT_TABLE(MyAssistance, wxDialog)
     EVT_BUTTON(wxID_OK, MyAssistance::OnOK)
     EVT_BUTTON(ID_USE_WANDER, MyAssistance::OnUseWander)
+    EVT_SPINCTRL(ID_TOLERANCE, MyAssistance::OnTolerance)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -40,6 +42,7 @@ const char* const KEY_MEMORY = "Dwell_Memory";
 const char* const KEY_BUTTON_SIZE = "Button_Size";
 const char* const KEY_PACE_BUTTONS = "Pace_Buttons";
 const char* const KEY_UNDO = "Undo";
+const char* const KEY_EYE_DWELL = "Eye_Dwell";
 
 const wxString& Read(const wxString& text)
 {
@@ -107,6 +110,11 @@ bool MyAssistance::OffersUndo()
     return Flag(m_strUndo);
 }
 
+bool MyAssistance::EyeDwells()
+{
+    return Flag(m_strEyeDwell);
+}
+
 void MyAssistance::ReadAssistance()
 {
     m_strShowProgress = ReadSettingText(KEY_SHOW_PROGRESS, "0");
@@ -117,6 +125,7 @@ void MyAssistance::ReadAssistance()
     m_strButtonSize = ReadSettingText(KEY_BUTTON_SIZE, "100");
     m_strPaceButtons = ReadSettingText(KEY_PACE_BUTTONS, "0");
     m_strUndo = ReadSettingText(KEY_UNDO, "0");
+    m_strEyeDwell = ReadSettingText(KEY_EYE_DWELL, "0");
     m_bRead = true;
 }
 
@@ -130,10 +139,11 @@ void MyAssistance::Forget()
     m_strButtonSize.clear();
     m_strPaceButtons.clear();
     m_strUndo.clear();
+    m_strEyeDwell.clear();
     m_bRead = false;
 }
 
-MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
+MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander, const wxSize& piece)
     : wxDialog(parent, ID_ASSISTANCE_DIALOG, _("Assistance"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
 {
@@ -183,15 +193,30 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
     pSteady->Add(m_pMemoryEdit, 0);
     pSteady->Add(new wxStaticText(this, wxID_ANY, _("ms")), 0, wxALIGN_CENTER_VERTICAL);
 
+    m_pEyeDwellCheck = new wxCheckBox(this, ID_EYE_DWELL,
+                                      _("Switch the view only by resting on the &eye piece"));
+    m_pEyeDwellCheck->SetValue(SettingFlag(m_strEyeDwell));
+    m_piece = piece;
+    m_pInEffectText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    ShowInEffect();
+
     // What the pointer has done while resting, for a carer to go by.
     const int nRests = pWander ? pWander->Count() : 0;
-    m_nWanderPx = nRests ? std::min(pWander->Percentile95(), MAX_TOLERANCE_PX) : 0;
-    const wxString strWander =
+    const int nButton = ScaledButton(BAR_BUTTON, ButtonSize());
+    m_nWanderPx =
+        nRests ? RestWander::Offer(std::min(pWander->Percentile95(), MAX_TOLERANCE_PX), piece,
+                                   nButton)
+               : 0;
+    wxString strWander =
         nRests ? wxString::Format(_("While resting, the pointer stayed within %d px of where "
                                     "it began\n95 times in 100 (last %d rests)."),
                                   pWander->Percentile95(), nRests)
                : wxString(_("The pointer's wander is measured as you play:\n"
                             "rest on a few pieces first."));
+    if (nRests && m_nWanderPx < std::min(pWander->Percentile95(), MAX_TOLERANCE_PX))
+        strWander += "\n" + wxString::Format(_("No more is offered than a quarter of the side of "
+                                               "a piece or a button\non this board: %d px."),
+                                             m_nWanderPx);
     m_pWanderText = new wxStaticText(this, wxID_ANY, strWander);
     m_pUseWanderButton = new wxButton(this, ID_USE_WANDER,
                                       wxString::Format(_("&Use %d px as the tolerance"), m_nWanderPx));
@@ -205,13 +230,14 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander)
     for (wxCheckBox* box : {m_pShowProgressCheck, m_pNextPictureCheck, m_pResumeCheck})
         pTop->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(pSteady, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    pTop->Add(m_pInEffectText, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(m_pWanderText, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(m_pUseWanderButton, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     wxBoxSizer* pSize = new wxBoxSizer(wxHORIZONTAL);
     pSize->Add(pSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     pSize->Add(m_pButtonSizeChoice, 0);
     pTop->Add(pSize, 0, wxLEFT | wxRIGHT | wxTOP, 12);
-    for (wxCheckBox* box : {m_pPaceButtonsCheck, m_pUndoCheck})
+    for (wxCheckBox* box : {m_pPaceButtonsCheck, m_pUndoCheck, m_pEyeDwellCheck})
         pTop->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 12);
     pTop->Add(pButtons, 0, wxALIGN_CENTER | wxALL, 12);
     SetSizerAndFit(pTop);
@@ -230,6 +256,7 @@ bool MyAssistance::DoOK()
         {KEY_RESUME, m_strResume, m_pResumeCheck->GetValue()},
         {KEY_PACE_BUTTONS, m_strPaceButtons, m_pPaceButtonsCheck->GetValue()},
         {KEY_UNDO, m_strUndo, m_pUndoCheck->GetValue()},
+        {KEY_EYE_DWELL, m_strEyeDwell, m_pEyeDwellCheck->GetValue()},
     };
     std::vector<std::pair<const char*, wxString>> changed;
     const int nSelection = m_pButtonSizeChoice->GetSelection();
@@ -274,6 +301,29 @@ bool MyAssistance::DoOK()
 void MyAssistance::OnUseWander(wxCommandEvent&)
 {
     m_pToleranceEdit->SetValue(m_nWanderPx);
+    ShowInEffect();
+}
+
+void MyAssistance::OnTolerance(wxSpinEvent&)
+{
+    ShowInEffect();
+}
+
+void MyAssistance::ShowInEffect()
+{
+    const int nTolerance = m_pToleranceEdit->GetValue();
+    const int nButton = ScaledButton(BAR_BUTTON, ButtonSize());
+    wxString text;
+    if (nTolerance > 0 && m_piece.x > 0 && m_piece.y > 0)
+        text = wxString::Format(_("In effect on this board: %d px on a piece, %d px on a "
+                                  "button\n(never more than a quarter of its side)."),
+                                ToleranceFor(nTolerance, m_piece),
+                                ToleranceFor(nTolerance, wxSize(nButton, nButton)));
+    if (m_pInEffectText->GetLabel() == text)
+        return;
+    m_pInEffectText->SetLabel(text);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
 }
 
 void MyAssistance::OnOK(wxCommandEvent&)

@@ -10,6 +10,7 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxSpinCtrl;
+class wxSpinEvent;
 class wxStaticText;
 
 const int MAX_TOLERANCE_PX = 40;
@@ -26,7 +27,8 @@ enum
     ID_USE_WANDER = 1406,
     ID_BUTTON_SIZE = 1407,
     ID_PACE_BUTTONS = 1408,
-    ID_UNDO = 1409
+    ID_UNDO = 1409,
+    ID_EYE_DWELL = 1410
 };
 
 // Dwell progress, the next-picture button, resume after a restart, a
@@ -40,7 +42,10 @@ class MyAssistance : public wxDialog
 public:
     // pWander, when given, is how far the player's pointer has wandered
     // while resting, shown and offered as the tolerance.
-    MyAssistance(wxWindow* parent, const RestWander* pWander = nullptr);
+    // piece, when given, is the size of the board's pieces, for which the
+    // dialog tells the tolerance in effect.
+    MyAssistance(wxWindow* parent, const RestWander* pWander = nullptr,
+                 const wxSize& piece = wxSize());
 
     // As read from the file; "1" is on, anything else off.
     static wxString m_strShowProgress;
@@ -52,6 +57,7 @@ public:
     static wxString m_strButtonSize; // percent, as the text read
     static wxString m_strPaceButtons;
     static wxString m_strUndo;
+    static wxString m_strEyeDwell;
     // They have been read since the program started (or since Forget).
     static bool m_bRead;
 
@@ -62,6 +68,8 @@ public:
     static int ButtonSize();
     static bool ShowsPaceButtons();
     static bool OffersUndo();
+    // The view switches only after a rest on the eye cell, not by passing it.
+    static bool EyeDwells();
     // Reads the keys; writes nothing.
     // 0..MAX_TOLERANCE_PX pixels, and 0..MAX_MEMORY_MS milliseconds; 0 when
     // absent or out of range.
@@ -79,6 +87,7 @@ public:
     void OnOK(wxCommandEvent& event);
     // Puts the measured wander into the tolerance field.
     void OnUseWander(wxCommandEvent& event);
+    void OnTolerance(wxSpinEvent& event);
 
     wxCheckBox* m_pShowProgressCheck;
     wxCheckBox* m_pNextPictureCheck;
@@ -86,6 +95,9 @@ public:
     wxChoice* m_pButtonSizeChoice;
     wxCheckBox* m_pPaceButtonsCheck;
     wxCheckBox* m_pUndoCheck;
+    wxCheckBox* m_pEyeDwellCheck;
+    // The tolerance in effect on the present board's pieces and buttons.
+    wxStaticText* m_pInEffectText;
     wxSpinCtrl* m_pToleranceEdit;
     wxSpinCtrl* m_pMemoryEdit;
     // The measured wander, and the button that takes it as the tolerance
@@ -95,5 +107,8 @@ public:
     int m_nWanderPx = 0;
 
 private:
+    // Tells the tolerance in effect for the tolerance in the field.
+    void ShowInEffect();
+    wxSize m_piece;
     wxDECLARE_EVENT_TABLE();
 };

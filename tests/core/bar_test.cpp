@@ -347,5 +347,10 @@ TEST(BarButtons, ScaleWithTheButtonAndAnswerWithinTheTolerance)
     const BarLayout beside = PlaceBar(small, wxSize(960, 640), true);
     const wxPoint centre(180, 180);
     EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre, 40, small), -1);
-    EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre, 40, wxRect()), 0);
+    // Nor does the button reach it: a 72-pixel button's tolerance in effect is
+    // a quarter of its side, 18, whatever the setting.
+    EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre, 40, wxRect()), -1);
+    EXPECT_EQ(BarColumnNear(beside.rectBar, beside.nFirst, true, centre + wxPoint(2, 0), 40,
+                            wxRect()),
+              0);
 }

@@ -136,9 +136,12 @@ TEST(EyeEdge, VisitBeginsDeepInsideAndEndsFarOutside)
         {160, {31, 31}, false, 30, true},
         {160, {128, 128}, false, 30, true},
         {160, {129, 40}, false, 30, false},
-        // It ends only more than the tolerance outside.
-        {80, {109, 40}, true, 30, true},
-        {80, {110, 40}, true, 30, false},
+        // It ends only more than the tolerance outside: the tolerance in
+        // effect, at most a quarter of the cell's side.
+        {160, {189, 40}, true, 30, true},
+        {160, {190, 40}, true, 30, false},
+        {80, {99, 40}, true, 30, true},
+        {80, {100, 40}, true, 30, false},
         {80, {-5, 40}, true, 30, true},
         // On a cell not four tolerances wide, its middle half still begins a
         // visit: the design's 80-pixel piece at the largest tolerance, and the
@@ -168,26 +171,146 @@ TEST(RestWander, NinetyFifthPercentileOfTheLastRests)
     RestWander wander;
     EXPECT_EQ(wander.Percentile95(), 0);
     // 100 positions 0..99 px from the start: 95 in 100 lie within 94.
-    wander.Begin(wxPoint(10, 10));
+    wander.Begin(wxPoint(10, 10), CELL);
     for (int d = 1; d < 100; ++d)
-        wander.Add(wxPoint(10 + d, 10));
-    wander.Add(wxPoint(10, 10));
+        wander.Add(wxPoint(10 + d, 10), CELL);
+    wander.Add(wxPoint(10, 10), CELL);
     wander.Finish();
     EXPECT_EQ(wander.Count(), 1);
     EXPECT_EQ(wander.Percentile95(), 94);
     // A rest given up does not count; later rests push the oldest out.
-    wander.Begin(wxPoint(0, 0));
-    wander.Add(wxPoint(300, 400));
+    wander.Begin(wxPoint(0, 0), CELL);
+    wander.Add(wxPoint(300, 400), CELL);
     wander.Drop();
     for (int k = 0; k < RestWander::RESTS; ++k)
     {
-        wander.Begin(wxPoint(0, 0));
-        wander.Add(wxPoint(3, 4));
+        wander.Begin(wxPoint(0, 0), CELL);
+        wander.Add(wxPoint(3, 4), CELL);
         wander.Finish();
     }
     EXPECT_EQ(wander.Count(), RestWander::RESTS);
     EXPECT_EQ(wander.Percentile95(), 5);
     // Motion without a rest adds nothing.
-    wander.Add(wxPoint(1000, 0));
+    wander.Add(wxPoint(1000, 0), CELL);
     EXPECT_EQ(wander.Percentile95(), 5);
+}
+
+TEST(DwellTolerance, InEffectAtMostAQuarterOfTheShorterSide)
+{
+    struct Case { int tol; wxSize area; int inEffect; } cases[] = {
+        {30, {160, 160}, 30}, {30, {80, 80}, 20}, {40, {72, 72}, 18}, {40, {144, 144}, 36},
+        {30, {80, 40}, 10},   {0, {80, 80}, 0},   {30, {0, 0}, 0},     {10, {80, 80}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ToleranceFor(c.tol, c.area), c.inEffect) << c.tol << " on " << c.area.x;
+        const DwellRule rule{c.tol, 500};
+        EXPECT_EQ(rule.On(c.area).nTolerancePx, c.inEffect);
+        EXPECT_EQ(rule.On(c.area).nMemoryMs, 500);
+    }
+}
+
+// The current cell (160, 160) of 80-px cells: which pointer positions keep it.
+TEST(DwellTolerance, SameCellFromTheCurrentCellOnlyOnceARuleIsSet)
+{
+    const wxRect current(160, 160, 80, 80);
+    struct Case { const char* what; DwellRule rule; wxPoint pt; bool stays; } cases[] = {
+        {"plain: on it", {0, 0}, {200, 200}, true},
+        {"plain: in the border band of a far cell", {0, 0}, {644, 403}, true},
+        {"plain: deep in a neighbour", {0, 0}, {280, 200}, false},
+        {"tolerance: the band of a far cell is that cell", {30, 0}, {644, 403}, false},
+        {"tolerance: the band of a neighbour, within 20 of the current", {30, 0}, {244, 200}, true},
+        {"tolerance: in effect 20 on 80 px, not 30", {30, 0}, {259, 200}, true},
+        {"tolerance: 21 out is the neighbour's", {30, 0}, {260, 200}, false},
+        {"memory alone: the band of a far cell is that cell", {0, 500}, {644, 403}, false},
+        {"memory alone: one pixel into the neighbour", {0, 500}, {240, 200}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StaysOnCell(c.pt, current,
+                              wxRect(c.pt.x - c.pt.x % 80, c.pt.y - c.pt.y % 80, 80, 80), c.rule),
+                  c.stays)
+            << c.what;
+}
+
+// A running dwell, slipped or not, meets a pointer on another target.
+TEST(DwellMemory, AnotherTargetTakesThePointerAndDropsThePausedDwell)
+{
+    struct Case
+    {
+        const char* what;
+        DwellRule rule;
+        bool slipFirst;
+        DwellChange change;
+        bool running;
+    } cases[] = {
+        {"plain rules: lost as ever, nothing else", {0, 0}, false, DWELL_LOST, true},
+        {"held dwell, onto another target", {30, 500}, false, DWELL_TAKEN, false},
+        {"paused dwell, onto another target", {30, 500}, true, DWELL_TAKEN, false},
+        {"tolerance alone", {30, 0}, false, DWELL_TAKEN, false},
+    };
+    for (const Case& c : cases)
+    {
+        DwellTarget target;
+        target.Aim(CELL);
+        target.Start(0, 600);
+        if (c.slipFirst)
+        {
+            ASSERT_EQ(target.Follow(false, 100, c.rule), DWELL_SLIP) << c.what;
+        }
+        EXPECT_EQ(target.Follow(false, 200, c.rule, true), c.change) << c.what;
+        EXPECT_TRUE(IsLost(c.change));
+        EXPECT_EQ(target.IsRunning(), c.running) << c.what;
+        // A dropped dwell never fires: it does not come back with the pointer.
+        if (!c.running)
+        {
+            EXPECT_NE(target.Follow(true, 300, c.rule), DWELL_BACK) << c.what;
+        }
+    }
+}
+
+TEST(RestWander, OnlyPositionsOnTheRestsOwnTargetCount)
+{
+    const wxRect other(320, 160, 160, 160);
+    RestWander wander;
+    wander.Begin(wxPoint(200, 200), CELL);
+    wander.Add(wxPoint(203, 204), CELL);
+    // A slip (no target held) and the move to the next target count for nothing.
+    wander.Add(wxPoint(500, 200), wxRect());
+    wander.Add(wxPoint(400, 200), other);
+    wander.Finish();
+    EXPECT_EQ(wander.Percentile95(), 5);
+    // Nor does a rest on another target, begun afresh, measure from the last one.
+    wander.Begin(wxPoint(400, 200), other);
+    wander.Add(wxPoint(400, 206), other);
+    wander.Finish();
+    EXPECT_EQ(wander.Percentile95(), 6);
+}
+
+TEST(RestWander, OfferCappedByTheSmallestTarget)
+{
+    struct Case { int wander; wxSize piece; int button; int offer; } cases[] = {
+        {35, {80, 80}, 72, 18},  {35, {160, 160}, 72, 18}, {35, {160, 160}, 144, 35},
+        {12, {80, 80}, 72, 12},  {35, {0, 0}, 0, 35},      {35, {80, 40}, 108, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestWander::Offer(c.wander, c.piece, c.button), c.offer)
+            << c.wander << " on " << c.piece.x << "x" << c.piece.y << " / " << c.button;
+}
+
+TEST(RestWatch, TellsARestOfTheGivenTimeAnywhere)
+{
+    struct Step { long long t; wxPoint pt; bool rested; };
+    struct Case { const char* what; std::vector<Step> steps; } cases[] = {
+        {"moving on all the time", {{100, {50, 0}, false}, {600, {100, 0}, false}, {1150, {150, 0}, false}}},
+        {"a rest seen when it ends", {{100, {50, 0}, false}, {800, {52, 1}, true}, {900, {300, 0}, true}}},
+        {"a still pointer seen at its next motion", {{1000, {200, 0}, true}}},
+        {"wobble within the tolerance is a rest", {{300, {8, 0}, false}, {500, {-8, 3}, false}, {700, {0, 9}, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        RestWatch watch;
+        watch.Reset(wxPoint(0, 0), 0);
+        for (const Step& s : c.steps)
+            EXPECT_EQ(watch.Rested(s.pt, s.t, 10, 600), s.rested) << c.what << " at " << s.t;
+    }
 }

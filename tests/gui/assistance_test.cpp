@@ -202,21 +202,66 @@ TEST_F(AssistanceTest, ToleranceAndMemoryWrittenOnceChangedAndTheWanderOffered)
     RestWander wander;
     for (int d : {3, 4, 33})
     {
-        wander.Begin(wxPoint(100, 100));
-        wander.Add(wxPoint(100 + d, 100));
+        wander.Begin(wxPoint(100, 100), wxRect(80, 80, 80, 80));
+        wander.Add(wxPoint(100 + d, 100), wxRect(80, 80, 80, 80));
         wander.Finish();
     }
-    dialog = new MyAssistance(frame, &wander);
-    EXPECT_TRUE(dialog->m_pWanderText->GetLabel().Contains("33 px")) << dialog->m_pWanderText->GetLabel();
+    // On the design's 80-pixel pieces with 72-pixel buttons the offer stops
+    // at a quarter of a button's side, and the dialog says so.
+    dialog = new MyAssistance(frame, &wander, wxSize(80, 80));
+    const wxString said = dialog->m_pWanderText->GetLabel();
+    EXPECT_TRUE(said.Contains("33 px")) << said;
+    EXPECT_TRUE(said.Contains("quarter") && said.Contains("18 px")) << said;
+    EXPECT_TRUE(dialog->m_pInEffectText->GetLabel().empty());
     ASSERT_TRUE(dialog->m_pUseWanderButton->IsEnabled());
     wxCommandEvent click(wxEVT_BUTTON, ID_USE_WANDER);
     dialog->m_pUseWanderButton->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 33);
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 18);
     dialog->m_pMemoryEdit->SetValue(500);
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Pointer_Tolerance=33\nDwell_Memory=500\n");
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Pointer_Tolerance=18\nDwell_Memory=500\n");
     const DwellRule rule = MyAssistance::GetDwellRule();
-    EXPECT_EQ(rule.nTolerancePx, 33);
+    EXPECT_EQ(rule.nTolerancePx, 18);
     EXPECT_EQ(rule.nMemoryMs, 500);
+
+    // A tolerance set larger keeps its value; the dialog tells what acts on
+    // this board: a quarter of a 40-pixel piece, of a 72-pixel button.
+    dialog = new MyAssistance(frame, &wander, wxSize(40, 40));
+    dialog->m_pToleranceEdit->SetValue(30);
+    wxSpinEvent spin(wxEVT_SPINCTRL, ID_TOLERANCE);
+    dialog->m_pToleranceEdit->GetEventHandler()->ProcessEvent(spin);
+    const wxString inEffect = dialog->m_pInEffectText->GetLabel();
+    EXPECT_TRUE(inEffect.Contains("10 px") && inEffect.Contains("18 px")) << inEffect;
+    const wxRect client(dialog->GetClientSize());
+    EXPECT_TRUE(client.Contains(dialog->m_pInEffectText->GetRect()));
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(MyAssistance::GetPointerTolerance(), 30);
+}
+
+// The eye by a rest: off until ticked, written once changed, anything but 1
+// reads as off.
+TEST_F(AssistanceTest, EyeDwellWrittenOnceChanged)
+{
+    for (const char* value : {"", "0", "2", "-1", "yes", "1x"})
+    {
+        MyAssistance::Forget();
+        MyAssistance::m_strEyeDwell = value;
+        MyAssistance::m_bRead = true;
+        EXPECT_FALSE(MyAssistance::EyeDwells()) << value;
+    }
+    MyAssistance::Forget();
+    MyAssistance* dialog = Open();
+    EXPECT_FALSE(dialog->m_pEyeDwellCheck->GetValue());
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), defaultFile);
+    dialog = Open();
+    dialog->m_pEyeDwellCheck->SetValue(true);
+    ASSERT_TRUE(dialog->DoOK());
+    dialog->Destroy();
+    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Eye_Dwell=1\n");
+    MyAssistance::Forget();
+    EXPECT_TRUE(MyAssistance::EyeDwells());
 }
