@@ -78,6 +78,8 @@ struct Player
     // The rest in hand and how long the model has stayed on it.
     Rest rest;
     double restS = 0;
+    // The swap last pressed for and not seen: it may yet come.
+    std::vector<int> pendingSwap;
 };
 
 Player* g_player = nullptr;
@@ -380,6 +382,7 @@ bool Swap(int from, int to, std::vector<int>& arr)
             arr = after;
             return true;
         }
+        g_player->pendingSwap = after;
         if (OriginalView(shot))
         {
             Recover();
@@ -429,6 +432,13 @@ bool Resync(std::vector<int>& arr)
     std::vector<int> now;
     if (!ReadNow(now))
         return false;
+    // A swap pressed for that came after the player had given up is late, not unasked.
+    if (now != arr && now == g_player->pendingSwap)
+    {
+        ++g_player->fig.pressesLate;
+        arr = now;
+    }
+    g_player->pendingSwap.clear();
     if (now != arr)
     {
         g_player->fig.moved += Differ(now, arr);
