@@ -691,6 +691,9 @@ bool ReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
     std::vector<int> after;
     const bool ok = (!bLast || ToGame(after)) && ReadNow(after);
     player.fig.moved = ok ? Differ(before, after) : 0;
+    for (size_t k = 0; ok && k < before.size(); ++k)
+        if (before[k] != after[k])
+            std::printf("cell %zu: piece %d, was %d\n", k, after[k], before[k]);
     player.fig.rests = static_cast<int>(ReadingFixations(cfg.seed, board, 60).size());
     StopGame();
     player.fig.loadAfter = Load();
@@ -712,6 +715,15 @@ void PrintHeader()
                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
+std::string Share(int done, int all, int late)
+{
+    if (all == 0)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f%% (%d/%d, %d late)", Percent(done, all), done, all, late);
+    return text;
+}
+
 void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame,
               const std::string& failure)
 {
@@ -719,12 +731,11 @@ void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame
     if (bGame)
         std::snprintf(game, sizeof game, "%s in %d rests (%.2fx)", f.won ? "won" : "not won",
                       f.rests, f.steadyRests ? static_cast<double>(f.rests) / f.steadyRests : 0.0);
-    std::printf("| %s | %s | %d | %d | %.0f%% (%d/%d, %d late) | %.0f%% (%d/%d, %d late) | %d | %d | "
-                "%d | %s | %s | %ld/%ld | %.1f-%.1f | %.0f |%s\n",
+    std::printf("| %s | %s | %d | %d | %s | %s | %d | %d | %d | %s | %s | %ld/%ld | %.1f-%.1f | "
+                "%.0f |%s\n",
                 model, cfg.bOffered ? "offered, memory 500, eye dwell" : "all 0", cfg.dwell,
-                cfg.piece, Percent(f.selected, f.selects), f.selected, f.selects, f.selectsLate,
-                Percent(f.pressed, f.presses), f.pressed, f.presses, f.pressesLate, f.wrong,
-                f.switches, f.moved,
+                cfg.piece, Share(f.selected, f.selects, f.selectsLate).c_str(),
+                Share(f.pressed, f.presses, f.pressesLate).c_str(), f.wrong, f.switches, f.moved,
                 game, cfg.bOffered ? std::to_string(f.tolerance).c_str() : "-", f.late,
                 f.frames + f.late, f.loadBefore, f.loadAfter, f.seconds,
                 failure.empty() ? "" : (" run broke off: " + failure).c_str());
