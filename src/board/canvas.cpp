@@ -39,8 +39,6 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
     m_timerEye.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_timerEye.GetId());
-    m_timerOffer.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnOfferTimer, this, m_timerOffer.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -87,7 +85,6 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_dwellButton.Forget();
     m_timerMemory.Stop();
     m_timerEye.Stop();
-    m_timerOffer.Stop();
     const bool bOutside = m_steady.bOutside;
     m_steady = SteadyPlay();
     m_steady.bOutside = bOutside;

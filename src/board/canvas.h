@@ -146,13 +146,11 @@ public:
     DwellTarget m_dwellViewButton;
     // Fires when a slip has lasted the memory, to lose its target.
     wxTimer m_timerMemory;
-    // A shaky pointer's play: the eye's rest, the bar's offer, where it
-    // pressed, whether it is outside the window.
+    // A shaky pointer's play: the eye's rest, where it pressed, whether it
+    // is outside the window.
     SteadyPlay m_steady;
-    // The rest on the eye cell, when the eye dwells; and the time the bar is
-    // offered to a pointer still resting on its piece.
+    // The rest on the eye cell, when the eye dwells.
     wxTimer m_timerEye;
-    wxTimer m_timerOffer;
     // How far the pointer wanders during the rests that ran their dwell.
     RestWander m_wander;
     // Where the original view's buttons stand (by VIEW_NEXT...); empty while
@@ -193,7 +191,6 @@ private:
     void OnMemoryTimer(wxTimerEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
     void OnEyeTimer(wxTimerEvent& event);
-    void OnOfferTimer(wxTimerEvent& event);
     // The pointer has left the window: with a steady rule, every running
     // dwell pauses there (or, without a memory, is given up).
     void PauseOutside();

@@ -184,11 +184,6 @@ struct SteadyPlay
     // nothing under it (bPressRest) until the pointer has moved on.
     wxPoint ptPressed;
     bool bPressRest = false;
-    // Where the pointer rested when the bar rose, and whether it has gone to
-    // the bar since: a bar that the pointer does not go to while still
-    // resting on its piece is an offer refused.
-    wxPoint ptBarRest;
-    bool bBarTaken = false;
     // A bar is being taken away by its own press, not refused.
     bool bPressing = false;
     // The pointer has come from the eye cell, or from where it was when the

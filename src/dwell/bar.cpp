@@ -56,7 +56,6 @@ void MyCanvas::ToolbarDrawBar(bool show)
         // Nothing is left to keep for the cell, nor any button to hold.
         m_dwellCell.Release();
         m_dwellButton.Forget();
-        m_timerOffer.Stop();
     }
     const bool bUnused = !m_rectBar.IsEmpty() && !m_steady.bPressing;
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
@@ -89,21 +88,6 @@ void MyCanvas::DropClipOfUnusedBar()
     m_bClipped = false;
     m_rectClip = wxRect(0, 0, 0, 0);
     RectRestore(clip, false);
-}
-
-void MyCanvas::OnOfferTimer(wxTimerEvent&)
-{
-    // Still resting where the bar rose, a press time on: the pointer is
-    // looking at the piece, not going to the bar.
-    if (!m_bBarShown || m_rectBar.IsEmpty() || m_steady.bBarTaken || m_nHotButton >= 0 ||
-        m_steady.bOutside)
-        return;
-    const DwellRule rule = MyAssistance::GetDwellRule().On(m_rectPiece.GetSize());
-    if (std::hypot(m_ptLast.x - m_steady.ptBarRest.x, m_ptLast.y - m_steady.ptBarRest.y) >
-        std::max(1, rule.nTolerancePx))
-        return;
-    ToolbarDrawBar(false);
-    m_nDrawnButton = -1;
 }
 
 void MyCanvas::ToolbarDrawButton(int column, bool highlight)

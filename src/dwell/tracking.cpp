@@ -222,7 +222,6 @@ void MyCanvas::RestartPress(int nPrevHot, bool bFromPiece)
     }
     StartDwell(m_timerPress, m_nPressTime);
     m_bPressPending = true;
-    m_steady.bBarTaken = true;
 }
 
 void MyCanvas::TrackCell(const wxRect& cell)
@@ -321,14 +320,6 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
         EraseSelectProgress();
         RectMark(*wxWHITE_PEN, m_rectCurrent);
         ToolbarCreate(m_rectCurrent, true);
-        if (MyAssistance::GetDwellRule().IsSteady())
-        {
-            // The bar is offered for a press time to a pointer that stays
-            // where it rested; one that goes to it, or moves on, keeps it.
-            m_steady.ptBarRest = m_ptLast;
-            m_steady.bBarTaken = false;
-            m_timerOffer.Start(m_nPressTime, wxTIMER_ONE_SHOT);
-        }
     }
 
     if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&

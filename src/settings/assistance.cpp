@@ -315,7 +315,7 @@ void MyAssistance::ShowInEffect()
     const int nButton = ScaledButton(BAR_BUTTON, ButtonSize());
     wxString text;
     if (nTolerance > 0 && m_piece.x > 0 && m_piece.y > 0)
-        text = wxString::Format(_("In effect on this board: %d px on a piece, %d px on a "
+        text = wxString::Format(_("Tolerance in effect on this board: %d px on a piece, %d px on a "
                                   "button\n(never more than a quarter of its side)."),
                                 ToleranceFor(nTolerance, m_piece),
                                 ToleranceFor(nTolerance, wxSize(nButton, nButton)));

@@ -5,11 +5,14 @@
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/statusbr.h>
+#include <wx/time.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
 #include "core/bar.h"
+#include "core/eye.h"
+#include "settings/assistance.h"
 
 namespace
 {
@@ -659,4 +662,202 @@ TEST_F(DwellTest, ANewPictureLeavesNoClipBarOrTimerOfTheLastGame)
     ASSERT_TRUE(c->m_bSelectPending);
     FitPicture(PatternImage(1024, 768));
     expectFreshGame();
+}
+
+namespace
+{
+// The steady dwell for a shaky pointer: a tolerance of 30 (20 in effect on
+// the 80-pixel pieces, 18 on the bar's buttons) and a memory of 500 ms.
+class SteadyDwellTest : public DwellTest
+{
+protected:
+    void SetUp() override
+    {
+        DwellTest::SetUp();
+        MyAssistance::ReadAssistance();
+        MyAssistance::m_strPointerTolerance = "30";
+        MyAssistance::m_strDwellMemory = "500";
+    }
+
+    // The same as DwellTest::PassEye, from well inside the eye's piece.
+    void PassEyeSteady()
+    {
+        const int since = paints->n;
+        MoveTo(wxPoint(40, 40));
+        // Onto a piece none of these tests uses: its select starts at once.
+        MoveTo(wxPoint(840, 40));
+        ASSERT_EQ(c->m_nViewState, 0);
+        ASSERT_TRUE(WaitForGameRepaint(since));
+    }
+
+    void LeaveWindow()
+    {
+        wxMouseEvent event(wxEVT_LEAVE_WINDOW);
+        event.SetEventObject(c);
+        c->GetEventHandler()->ProcessEvent(event);
+    }
+};
+}
+
+// Another piece takes the pointer at once and its select starts there: the
+// piece left keeps nothing, and a jump into the border band of a far piece is
+// on that piece, not on the one it came from.
+TEST_F(SteadyDwellTest, AnotherPieceTakesThePointerAtOnceAndItsSelectStarts)
+{
+    PassEyeSteady();
+    const wxRect first = Cell(3, 3), far = Cell(8, 6), near = Cell(4, 3);
+    MoveTo(Centre(first));
+    ASSERT_EQ(c->m_rectCurrent, first);
+    ASSERT_TRUE(c->m_bSelectPending) << "the select starts at the arrival";
+    // The far piece's 5-pixel band: the plain rule would keep the first piece.
+    MoveTo(wxPoint(far.x + 3, far.y + 40));
+    EXPECT_EQ(c->m_rectCurrent, far);
+    EXPECT_TRUE(c->m_bSelectPending);
+    EXPECT_TRUE(c->m_timerSelect.IsRunning());
+    EXPECT_FALSE(c->m_dwellCell.IsAway());
+    // Within the tolerance in effect of the current piece (20) it stays; past it
+    // the neighbour has the pointer.
+    MoveTo(Centre(near));
+    MoveTo(wxPoint(near.x + near.width + 19, near.y + 40));
+    EXPECT_EQ(c->m_rectCurrent, near);
+    MoveTo(wxPoint(near.x + near.width + 21, near.y + 40));
+    EXPECT_EQ(c->m_rectCurrent, Cell(5, 3));
+    EXPECT_TRUE(c->m_timerSelect.IsRunning());
+
+    // Off the board no target holds the pointer: the select pauses, and goes on
+    // when the pointer is back within the memory.
+    const wxRect edge = Cell(10, 7);
+    MoveTo(Centre(edge));
+    ASSERT_TRUE(c->m_bSelectPending);
+    MoveTo(wxPoint(880 + 40, 600));
+    EXPECT_TRUE(c->m_dwellCell.IsAway());
+    EXPECT_FALSE(c->m_timerSelect.IsRunning());
+    EXPECT_TRUE(c->m_bSelectPending);
+    MoveTo(Centre(edge));
+    EXPECT_TRUE(c->m_timerSelect.IsRunning());
+    EXPECT_EQ(c->m_rectCurrent, edge);
+}
+
+// A select runs from the arrival to its end at its own time, also when the
+// last target's memory lapses meanwhile: the lapse never starts it again.
+TEST_F(SteadyDwellTest, TheSelectComesAtTheSelectTimeWhateverTheMemory)
+{
+    PassEyeSteady();
+    c->m_nSelectTime = 300;
+    const wxRect a = Cell(2, 2), b = Cell(6, 5);
+    ASSERT_TRUE(DwellUntilBar(a));
+    MoveTo(Centre(b));
+    const wxLongLong arrived = wxGetLocalTimeMillis();
+    ASSERT_EQ(c->m_rectCurrent, b);
+    ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown; }, WAIT_MS));
+    const long long took = (wxGetLocalTimeMillis() - arrived).GetValue();
+    EXPECT_GE(took, 300);
+    // The bar beside the piece arrived on, none beside the one left.
+    EXPECT_EQ(c->m_rectBar.y, b.y);
+    EXPECT_EQ(c->m_rectBar.x, b.x + b.width);
+}
+
+// A touch of the bar and back keeps the bar; the press waits through a slip
+// the memory covers; out of the window nothing fires, and a press starts
+// again only by going to the button from the piece.
+TEST_F(SteadyDwellTest, BarTouchedKeptAndNothingFiresOutsideTheWindow)
+{
+    PassEyeSteady();
+    c->m_nSelectTime = SHORT_MS;
+    c->m_nPressTime = 300;
+    const wxRect cell = Cell(3, 3);
+    ASSERT_TRUE(DwellUntilBar(cell));
+    MoveTo(ButtonCentre(1));
+    ASSERT_TRUE(c->m_bPressPending);
+    MoveTo(Centre(cell));
+    EXPECT_FALSE(c->m_rectBar.IsEmpty()) << "the bar stays";
+    EXPECT_FALSE(c->m_timerPress.IsRunning());
+    EXPECT_TRUE(c->m_bPressPending) << "the press waits within the memory";
+    MoveTo(ButtonCentre(1));
+    EXPECT_TRUE(c->m_timerPress.IsRunning());
+
+    // Out of the window: the press pauses and, past the memory, is given up.
+    LeaveWindow();
+    EXPECT_FALSE(c->m_timerPress.IsRunning());
+    ASSERT_TRUE(WaitFor([this] { return !c->m_bPressPending; }, WAIT_MS));
+    Pump(100);
+    EXPECT_FALSE(c->m_bClipped);
+    // Back on the button from outside: looking, not pressing.
+    MoveTo(ButtonCentre(1) + wxPoint(2, 0));
+    EXPECT_FALSE(c->m_bPressPending);
+    // From the piece to the button: a press.
+    MoveTo(Centre(cell));
+    MoveTo(ButtonCentre(1));
+    EXPECT_TRUE(c->m_bPressPending);
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
+
+    // A select running when the pointer leaves never fires outside.
+    c->m_nSelectTime = 300;
+    const wxRect other = Cell(7, 5);
+    MoveTo(Centre(other));
+    ASSERT_TRUE(c->m_bSelectPending);
+    LeaveWindow();
+    Pump(400);
+    EXPECT_FALSE(c->m_bBarShown);
+}
+
+// The rest that pressed a button selects nothing under it; a bar left unused
+// for another piece drops the clip.
+TEST_F(SteadyDwellTest, LookingOnAfterAPressOrABarIsNotPressing)
+{
+    PassEyeSteady();
+    c->m_nSelectTime = SHORT_MS;
+    c->m_nPressTime = 300;
+    const wxRect a = Cell(2, 2), b = Cell(6, 5), d = Cell(2, 6);
+    ASSERT_TRUE(DwellUntilBar(a));
+    const wxPoint clipAt = ButtonCentre(1);
+    MoveTo(clipAt);
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
+    // Still where the button stood, over the next piece: no select there.
+    MoveTo(clipAt + wxPoint(3, 2));
+    Pump(200);
+    EXPECT_TRUE(c->m_rectBar.IsEmpty());
+    EXPECT_FALSE(c->m_bSelectPending);
+
+    // A bar raised for another piece and left for a third: the clip goes.
+    ASSERT_TRUE(DwellUntilBar(b));
+    MoveTo(Centre(d));
+    EXPECT_FALSE(c->m_bClipped);
+    EXPECT_FALSE(Dashed(GrabWindow(c), a));
+
+    // A bar of the clipped piece itself, left unused, leaves the clip.
+    ASSERT_TRUE(DwellUntilBar(b));
+    MoveTo(ButtonCentre(1));
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
+    MoveTo(Centre(b));
+    MoveTo(Centre(d));
+    ASSERT_TRUE(DwellUntilBar(b));
+    MoveTo(Centre(d));
+    EXPECT_TRUE(c->m_bClipped);
+    EXPECT_EQ(c->m_rectClip, b);
+}
+
+// With the eye dwelling, a pass over the eye switches nothing; a rest of the
+// press time does, once per rest.
+TEST_F(SteadyDwellTest, EyeDwellSwitchesOnlyAfterARest)
+{
+    MyAssistance::m_strEyeDwell = "1";
+    c->m_nPressTime = 300;
+    ASSERT_EQ(c->m_nViewState, VIEW_ORIGINAL);
+    MoveTo(wxPoint(40, 40));
+    MoveTo(wxPoint(200, 200));
+    Pump(500);
+    EXPECT_EQ(c->m_nViewState, VIEW_ORIGINAL) << "a pass does nothing";
+    MoveTo(wxPoint(40, 40));
+    ASSERT_TRUE(WaitFor([this] { return c->m_nViewState == 0; }, WAIT_MS));
+    Pump(500);
+    EXPECT_EQ(c->m_nViewState, 0) << "one switch per rest";
+    MoveTo(wxPoint(42, 41));
+    Pump(500);
+    EXPECT_EQ(c->m_nViewState, 0);
+    // Off the eye and back: the next rest switches back.
+    MoveTo(wxPoint(200, 200));
+    MoveTo(wxPoint(40, 40));
+    ASSERT_TRUE(WaitFor([this] { return c->m_nViewState == VIEW_ORIGINAL; }, WAIT_MS));
+    EXPECT_TRUE(WaitFor([this] { return ShowsOriginal(GrabWindow(c)); }, WAIT_MS));
 }
