@@ -20,7 +20,6 @@
 // Eye_Dwell=1, each in a fresh game.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
