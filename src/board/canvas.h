@@ -197,6 +197,8 @@ private:
     // Whether the pointer over the original view's button under (or -1) came
     // there straight from the eye cell; always so with the plain rules.
     bool ArrivedFromEye(int under, const DwellRule& rule);
+    // The last pointer position lies on the outermost pixels of its screen.
+    bool AtScreenEdge();
     // Whether pt is with the current cell or its bar, as a steady rule holds them.
     bool WithCurrentCell(const wxPoint& pt, const DwellRule& rule);
     // The eye cell as a dwell target (Eye_Dwell): bOnEye says whether the

@@ -205,6 +205,17 @@ int RestWander::Offer(int nWanderPx, const wxSize& piece, int nButtonPx)
     return nOffer;
 }
 
+bool OnScreenEdge(const wxPoint& ptScreen, const wxRect& screen)
+{
+    const bool bOnScreen = ptScreen.x >= screen.x && ptScreen.y >= screen.y &&
+                           ptScreen.x < screen.x + screen.width &&
+                           ptScreen.y < screen.y + screen.height;
+    if (screen.IsEmpty() || !bOnScreen)
+        return false;
+    return ptScreen.x == screen.x || ptScreen.y == screen.y ||
+           ptScreen.x == screen.x + screen.width - 1 || ptScreen.y == screen.y + screen.height - 1;
+}
+
 void RestWatch::Reset(const wxPoint& pt, long long nowMs)
 {
     m_ptAnchor = pt;

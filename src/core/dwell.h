@@ -155,6 +155,11 @@ private:
     std::deque<std::vector<double>> m_rests;
 };
 
+// Whether a pointer at ptScreen lies on the outermost pixel row or column of
+// the screen, where an eye tracker parks a gaze it has lost (a blink): no
+// place a player looks at, and so, like a pointer out of the window, a pause.
+bool OnScreenEdge(const wxPoint& ptScreen, const wxRect& screen);
+
 // Tells, as the pointer moves, whether it has rested anywhere: stayed within
 // a tolerance of one point for a given time. Seen at the motion that ends the
 // rest, or at any motion while it lasts, so that no timer is needed.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wx/display.h>
 #include <wx/time.h>
 
 #include "app/frame.h"
@@ -33,6 +34,20 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 void MyCanvas::TrackPointer(const wxPoint& ptBefore)
 {
     const DwellRule rule = MyAssistance::GetDwellRule();
+    if (rule.IsSteady() && AtScreenEdge())
+    {
+        // A lost gaze parked at the screen's edge is away, not on whatever
+        // piece lies there: every rest pauses as out of the window.
+        if (!m_steady.bOutside)
+        {
+            m_steady.bOutside = true;
+            m_steady.bFromEye = false;
+            PauseOutside();
+        }
+        KeepMemory(rule, false);
+        ShowRunningText();
+        return;
+    }
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
     // Where the pointer came from, before the bar and the current cell follow it.
@@ -58,6 +73,14 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     m_wander.Add(m_ptLast, RestTarget());
     KeepMemory(rule, true);
     ShowRunningText();
+}
+
+bool MyCanvas::AtScreenEdge()
+{
+    const int nDisplay = wxDisplay::GetFromWindow(this);
+    if (nDisplay == wxNOT_FOUND)
+        return false;
+    return OnScreenEdge(ClientToScreen(m_ptLast), wxDisplay(nDisplay).GetGeometry());
 }
 
 bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)

@@ -314,3 +314,16 @@ TEST(RestWatch, TellsARestOfTheGivenTimeAnywhere)
             EXPECT_EQ(watch.Rested(s.pt, s.t, 10, 600), s.rested) << c.what << " at " << s.t;
     }
 }
+
+TEST(DwellMemory, TheScreensOutermostPixelsAreAway)
+{
+    const wxRect screen(0, 0, 1600, 1200), second(1600, 0, 1280, 1024);
+    struct Case { wxPoint pt; wxRect screen; bool edge; } cases[] = {
+        {{0, 500}, screen, true},      {{1, 500}, screen, false},    {{1599, 3}, screen, true},
+        {{800, 0}, screen, true},      {{800, 1199}, screen, true},  {{800, 1198}, screen, false},
+        {{1600, 500}, second, true},   {{1601, 500}, second, false}, {{1600, 500}, screen, false},
+        {{5, 5}, wxRect(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OnScreenEdge(c.pt, c.screen), c.edge) << c.pt.x << "," << c.pt.y;
+}
