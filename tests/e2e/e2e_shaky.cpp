@@ -1,60 +1,95 @@
-// e2e_shaky.cpp: a 6x4 game won by a shaky pointer (a fixed offset and a wobble, real XTest motion) with a steady dwell.
+// e2e_shaky.cpp: seeded models of real pointers (real XTest motion, 60 a second) play the game, and a reader only looks.
 //
-// Usage: e2e_shaky PATH_TO_PUZZLE [--measure] (under an X server of at least 960x800).
-// The pointer model: per target a fixed offset of 20 px in a random direction plus
-// Gaussian wobble of 10 px on each axis, one motion every 1/60 s, held for the dwell
-// time and 500 ms more; seeded, so every run plays the same pointer. Without
-// --measure it plays at a tolerance of 30 px and a memory of 500 ms and fails unless
-// 95 in 100 selects and presses take effect, nothing is swapped and the view never
-// switches unasked, and the game is won within 1.3 times the rests a steady pointer
-// needs. With --measure it prints the same figures at several tolerances, without
-// memory and with 500 ms.
+// Usage (under an X server of at least 960x800):
+//   e2e_shaky PUZZLE             tracking loss on the 12x8 board of 80-px pieces at a dwell of
+//                                600 ms, at the settings the game offers: fails unless 95 in 100
+//                                selects and presses take effect, no wrong piece is selected, no
+//                                piece moves and the view never switches unasked
+//   e2e_shaky PUZZLE --reading   60 s of only looking at a dwell of 600 ms at the settings the
+//                                game offers: fails if the view switches or a piece moves
+//   e2e_shaky PUZZLE --measure [--model NAME,...] [--piece 80|160] [--dwell MS,...]
+//                     [--settings offered|zero] [--swaps N | --game] [--seed N] [--reading]
+//                                prints the table of figures as Markdown, one row a run
+//
+// Each rest is held for the dwell time and 250 ms more, whatever the settings; the
+// model moves the pointer on its own clock (a frame it is late for is skipped, not
+// sent late). "The settings the game offers" are found as a carer finds them: the
+// game is played with every setting 0 until 20 rests have done their work, the
+// Assistance dialog is opened and its offer taken (it measures the wander and
+// offers a tolerance); the run then plays at that tolerance, a memory of 500 ms and
+// Eye_Dwell=1, each in a fresh game.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <random>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <wx/image.h>
-
 #include "play.h"
+#include "pointer_models.h"
 
 namespace
 {
-// Piece_Size 160 on a 950x630 picture: a 960x640 board of 6x4 cells.
-const int COLS = 6, ROWS = 4, PIECE = 160;
-const int BOARD_W = COLS * PIECE, BOARD_H = ROWS * PIECE;
-// Short dwells keep the run short; the model holds each for 500 ms more.
-const int DWELL_MS = 300;
-const int HOLD_MS = DWELL_MS + 500;
-const double OFFSET_PX = 20, WOBBLE_PX = 10;
-// A game not won within this many rests is given up (the figures still count).
-const int MAX_RESTS = 200;
+const int HOLD_EXTRA_MS = 250;
+const int OFFERED_MEMORY_MS = 500;
+// Rests that must have done their work before the dialog's offer is read.
+const int CALIBRATION_RESTS = 20;
+
+struct Config
+{
+    PointerModel model = PointerModel::TrackingLoss;
+    int piece = 80;
+    int dwell = 600;
+    bool bOffered = true;
+    // Swaps tried before the run ends; 0 plays the whole game.
+    int swaps = 15;
+    uint64_t seed = 1;
+};
 
 struct Figures
 {
-    int selects = 0, selected = 0;
-    int presses = 0, pressed = 0;
+    int selects = 0, selected = 0, selectsLate = 0;
+    int presses = 0, pressed = 0, pressesLate = 0;
+    int wrong = 0;
+    int switches = 0, moved = 0;
     int rests = 0, steadyRests = 0;
-    int unaskedSwaps = 0, unaskedSwitches = 0;
     bool won = false;
+    int tolerance = 0;
+    long frames = 0, late = 0;
+    double loadBefore = 0, loadAfter = 0;
+    double seconds = 0;
 };
 
 struct Player
 {
-    bool bShaky = true;
-    std::mt19937 rng;
+    Config cfg;
     Figures fig;
+    Clock::time_point session;
     double lastX = 400, lastY = 400;
+    int restIndex = 0;
+    // The rest in hand and how long the model has stayed on it.
+    Rest rest;
+    double restS = 0;
+    // The swap last pressed for and not seen: it may yet come.
+    std::vector<int> pendingSwap;
 };
 
 Player* g_player = nullptr;
+
+double Load()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
 
 void Motion(int x, int y)
 {
@@ -66,31 +101,82 @@ void Motion(int x, int y)
     g_py = y;
 }
 
-// Rests on (x, y) as the model's pointer does: one rest.
+ScreenEdges Edges()
+{
+    return {0.0, static_cast<double>(-g_top), static_cast<double>(g_screenW - 1),
+            static_cast<double>(g_screenH - 1 - g_top)};
+}
+
+// Runs frames of a model, 60 a second on its own clock, for lengthS seconds:
+// at sends the point for t seconds into them.
+void RunFrames(double lengthS, const std::function<PointF(double)>& at)
+{
+    Player& p = *g_player;
+    const auto start = Clock::now();
+    const auto frame = std::chrono::microseconds(1000000 / MODEL_HZ);
+    for (int k = 0;; ++k)
+    {
+        const double t = static_cast<double>(k) / MODEL_HZ;
+        if (t >= lengthS)
+            break;
+        const auto due = start + std::chrono::microseconds(std::llround(t * 1e6));
+        std::this_thread::sleep_until(due);
+        if (Clock::now() > due + frame)
+        {
+            ++p.fig.late;
+            continue;
+        }
+        const PointF pos = at(t);
+        Motion(static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)));
+        ++p.fig.frames;
+    }
+}
+
+// One rest of the model on (x, y).
 void Hold(int x, int y)
 {
     Player& p = *g_player;
     ++p.fig.rests;
-    double ox = 0, oy = 0;
-    std::normal_distribution<double> wobble(0, WOBBLE_PX);
-    if (p.bShaky)
-    {
-        const double angle = std::uniform_real_distribution<double>(0, 2 * M_PI)(p.rng);
-        ox = OFFSET_PX * std::cos(angle);
-        oy = OFFSET_PX * std::sin(angle);
-    }
-    const auto frame = std::chrono::microseconds(1000000 / 60);
-    auto next = Clock::now();
-    const auto end = next + std::chrono::milliseconds(HOLD_MS);
-    while (next < end)
-    {
-        const double wx = p.bShaky ? wobble(p.rng) : 0, wy = p.bShaky ? wobble(p.rng) : 0;
-        Motion(static_cast<int>(std::lround(x + ox + wx)), static_cast<int>(std::lround(y + oy + wy)));
-        next += frame;
-        std::this_thread::sleep_until(next);
-    }
-    p.lastX = x + ox;
-    p.lastY = y + oy;
+    Rest& rest = p.rest;
+    rest.x = x;
+    rest.y = y;
+    rest.index = p.restIndex++;
+    rest.startS = Seconds(p.session);
+    rest.holdS = (p.cfg.dwell + HOLD_EXTRA_MS) / 1000.0;
+    const ScreenEdges screen = Edges();
+    p.restS = RestLength(p.cfg.model, p.cfg.seed, rest);
+    RunFrames(p.restS, [&](double t) { return ModelAt(p.cfg.model, p.cfg.seed, rest, t, screen); });
+    p.lastX = g_px;
+    p.lastY = g_py;
+}
+
+// The player rests on a while longer, the model going on as it was.
+void Linger(double s)
+{
+    Player& p = *g_player;
+    const ScreenEdges screen = Edges();
+    const double from = p.restS;
+    RunFrames(s, [&](double t) {
+        return ModelAt(p.cfg.model, p.cfg.seed, p.rest, from + t, screen);
+    });
+    p.restS += s;
+    p.lastX = g_px;
+    p.lastY = g_py;
+}
+
+// Whether the rest did its work (done), looked at the moment the hold ends: 2
+// when it had, 1 when it came only while the player rested on a little longer
+// (late: a player who holds for the dwell + 250 ms has gone by then), 0 when
+// it did not come. shot is the last look.
+const double LATE_LOOK_S = 0.15;
+int Judge(const std::function<bool(const Shot&)>& done, Shot& shot)
+{
+    shot = GrabBoard();
+    if (done(shot))
+        return 2;
+    Linger(LATE_LOOK_S);
+    shot = GrabBoard();
+    return done(shot) ? 1 : 0;
 }
 
 wxPoint CentreOf(const Rect& r)
@@ -105,9 +191,7 @@ double Distance(double x, double y, const Rect& r)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// What the game shows once the last motion has been handled. The player looks
-// once, a moment after the hold: what a rest should have done may rightly not
-// come, and a press that comes later than that does not count.
+// What the game shows once the last motion has been handled.
 Shot Look()
 {
     SleepMs(80);
@@ -120,15 +204,55 @@ bool OriginalView(const Shot& shot)
     return CellMismatch(shot, 0, 0, 3) >= 3;
 }
 
-// Back to the game view after an unasked switch.
-bool Recover(std::vector<int>& arr)
+bool IsWhite(const unsigned char* p)
 {
-    ++g_player->fig.unaskedSwitches;
-    std::printf("the view switched unasked\n");
-    const bool ok = PassEye(arr);
-    g_player->lastX = g_px;
-    g_player->lastY = g_py;
-    return ok;
+    return p[0] > 235 && p[1] > 235 && p[2] > 235;
+}
+
+// From the original view to the game with a steady pointer: a rest on the eye
+// cell's middle long enough for an eye that asks for a dwell, then away.
+bool ToGame(std::vector<int>& arr)
+{
+    const int dwell = g_player ? g_player->cfg.dwell : 2000;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const int cx = g_piece / 2, cy = g_piece / 2;
+        if (!MoveTo(cx, cy))
+            return false;
+        for (int waited = 0; waited < dwell + 500 * (attempt + 1); waited += 100)
+        {
+            SleepMs(100);
+            Motion(cx + (waited / 100) % 3, cy + (waited / 100) % 2);
+        }
+        const wxPoint away = CentreOf(CellRect(Cells() / 2 + g_cols / 2));
+        if (!MoveTo(away.x, away.y))
+            return false;
+        g_current = CellAt(away.x, away.y);
+        if (WaitFor(
+                [&] {
+                    arr = ReadBoard(GrabBoard());
+                    return !arr.empty() && arr[0] == 0;
+                },
+                5000 + 5000 * attempt, "the game view"))
+        {
+            if (g_player)
+            {
+                g_player->lastX = away.x;
+                g_player->lastY = away.y;
+            }
+            return true;
+        }
+        std::printf("the view did not change, resting on the eye again\n");
+    }
+    return false;
+}
+
+// Back to the game view after an unasked switch.
+bool Recover()
+{
+    ++g_player->fig.switches;
+    std::vector<int> arr;
+    return ToGame(arr);
 }
 
 // A new select on a cell needs the pointer to have been in another cell: a
@@ -147,6 +271,17 @@ void PassThrough(int cell)
     g_player->lastY = c.y;
 }
 
+// Another cell than the one meant has been selected: its frame is white and its
+// bar is up (a frame left white by an earlier press has no bar).
+bool OtherSelected(const Shot& shot, int cell, const std::vector<int>& arr)
+{
+    for (int k = 1; k < Cells(); ++k)
+        if (k != cell && TopEdge(shot, k, IsWhite) > 0.8 &&
+            ButtonUp(shot, BarBeside(k).nearBtn, arr))
+            return true;
+    return false;
+}
+
 // Rests on cell; true when its bar came, with two buttons or one.
 bool Select(int cell, const std::vector<int>& arr, bool& two)
 {
@@ -154,13 +289,36 @@ bool Select(int cell, const std::vector<int>& arr, bool& two)
     const wxPoint c = CentreOf(CellRect(cell));
     Hold(c.x, c.y);
     ++g_player->fig.selects;
-    const Shot shot = Look();
     const BarPlace bar = BarBeside(cell);
-    if (!ButtonUp(shot, bar.nearBtn, arr))
+    Shot shot;
+    const int judged = Judge([&](const Shot& s) { return ButtonUp(s, bar.nearBtn, arr); }, shot);
+    if (OriginalView(shot))
+    {
+        Recover();
+        return false;
+    }
+    if (!judged && OtherSelected(shot, cell, arr))
+    {
+        ++g_player->fig.wrong;
+        std::printf("another piece than cell %d was selected\n", cell);
+    }
+    if (!judged)
         return false;
     two = ButtonUp(shot, bar.farBtn, arr);
-    ++g_player->fig.selected;
+    if (judged == 2)
+        ++g_player->fig.selected;
+    else
+        ++g_player->fig.selectsLate;
     return true;
+}
+
+// Counts a press by when it came.
+void Pressed(int judged)
+{
+    if (judged == 2)
+        ++g_player->fig.pressed;
+    else if (judged == 1)
+        ++g_player->fig.pressesLate;
 }
 
 bool BarStillUp(int cell, const std::vector<int>& arr)
@@ -180,10 +338,15 @@ bool Clip(int from, const std::vector<int>& arr)
         const wxPoint b = CentreOf(two ? bar.farBtn : bar.nearBtn);
         Hold(b.x, b.y);
         ++g_player->fig.presses;
-        if (TopEdge(Look(), from, IsBlack) > 0.2)
-        {
-            ++g_player->fig.pressed;
+        Shot shot;
+        const int judged = Judge([&](const Shot& s) { return TopEdge(s, from, IsBlack) > 0.2; }, shot);
+        Pressed(judged);
+        if (judged)
             return true;
+        if (OriginalView(shot))
+        {
+            Recover();
+            return false;
         }
         if (!BarStillUp(from, arr))
             return false;
@@ -206,12 +369,23 @@ bool Swap(int from, int to, std::vector<int>& arr)
         const wxPoint b = CentreOf(BarBeside(to).nearBtn);
         Hold(b.x, b.y);
         ++g_player->fig.presses;
-        const Shot shot = Look();
-        if (CellMismatch(shot, to, after[to], 3) < 3 && CellMismatch(shot, from, after[from], 3) < 3)
+        Shot shot;
+        const int judged = Judge(
+            [&](const Shot& s) {
+                return CellMismatch(s, to, after[to], 3) < 3 && CellMismatch(s, from, after[from], 3) < 3;
+            },
+            shot);
+        Pressed(judged);
+        if (judged)
         {
-            ++g_player->fig.pressed;
             arr = after;
             return true;
+        }
+        g_player->pendingSwap = after;
+        if (OriginalView(shot))
+        {
+            Recover();
+            return false;
         }
         if (!BarStillUp(to, arr))
             return false;
@@ -219,35 +393,54 @@ bool Swap(int from, int to, std::vector<int>& arr)
     return false;
 }
 
-// Reads the board again and counts any change nobody asked for.
-bool Resync(std::vector<int>& arr)
+// Reads the board in the game view, a stray bar taken away first.
+bool ReadNow(std::vector<int>& now)
 {
-    Shot shot = Look();
-    if (OriginalView(shot) && !Recover(arr))
+    if (OriginalView(Look()) && !Recover())
         return false;
-    std::vector<int> now;
     for (int k = 0; k < 20 && (now = ReadBoard(GrabBoard())).empty(); ++k)
         SleepMs(50);
-    if (now.empty())
+    if (!now.empty())
+        return true;
+    // A bar left up covers some cells: the pointer goes into two cells away from
+    // any bar (the middle of the board's top rows), which takes it away.
+    for (int cell : {Cells() / 2 - 2, Cells() / 2 - 3})
     {
-        // A bar left up covers some cells: the pointer goes into two cells away
-        // from any bar (the middle of the board's top rows), which takes it away.
-        for (int cell : {Cells() / 2 - 2, Cells() / 2 - 3})
-        {
-            const wxPoint c = CentreOf(CellRect(cell));
-            Motion(c.x, c.y);
-            SleepMs(30);
-            Motion(c.x + 1, c.y + 1);
-            SleepMs(30);
-            g_player->lastX = c.x;
-            g_player->lastY = c.y;
-        }
-        if (!WaitFor([&] { return !(now = ReadBoard(GrabBoard())).empty(); }, 5000, "the board"))
-            return false;
+        const wxPoint c = CentreOf(CellRect(cell));
+        Motion(c.x, c.y);
+        SleepMs(30);
+        Motion(c.x + 1, c.y + 1);
+        SleepMs(30);
+        g_player->lastX = c.x;
+        g_player->lastY = c.y;
     }
+    return WaitFor([&] { return !(now = ReadBoard(GrabBoard())).empty(); }, 5000, "the board");
+}
+
+int Differ(const std::vector<int>& a, const std::vector<int>& b)
+{
+    int n = 0;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k)
+        n += a[k] != b[k];
+    return n;
+}
+
+// Reads the board again and counts the pieces nobody asked to move.
+bool Resync(std::vector<int>& arr)
+{
+    std::vector<int> now;
+    if (!ReadNow(now))
+        return false;
+    // A swap pressed for that came after the player had given up is late, not unasked.
+    if (now != arr && now == g_player->pendingSwap)
+    {
+        ++g_player->fig.pressesLate;
+        arr = now;
+    }
+    g_player->pendingSwap.clear();
     if (now != arr)
     {
-        ++g_player->fig.unaskedSwaps;
+        g_player->fig.moved += Differ(now, arr);
         std::printf("board changed unasked: %s\n", ArrText(now).c_str());
         arr = now;
     }
@@ -268,17 +461,28 @@ int SteadyRests(std::vector<int> arr)
     return 4 * swaps;
 }
 
-bool PlayGame(const std::string& puzzle, int tolerance, int memory, bool bShaky, unsigned seed)
+std::string Ini(const Config& cfg, int tolerance, bool bAssist)
 {
-    Player player;
-    player.bShaky = bShaky;
-    player.rng.seed(seed);
-    g_player = &player;
-    char ini[200];
-    std::snprintf(ini, sizeof ini,
-                  "Piece_Size=160\nSelect_Time=%d\nPress_Time=%d\nUse_Square=1\n"
-                  "Pointer_Tolerance=%d\nDwell_Memory=%d\n",
-                  DWELL_MS, DWELL_MS, tolerance, memory);
+    std::ostringstream ini;
+    ini << "Piece_Size=" << cfg.piece << "\nSelect_Time=" << cfg.dwell
+        << "\nPress_Time=" << cfg.dwell << "\nUse_Square=1\n";
+    if (bAssist)
+        ini << "Pointer_Tolerance=" << tolerance << "\nDwell_Memory=" << OFFERED_MEMORY_MS
+            << "\nEye_Dwell=1\n";
+    return ini.str();
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game started on ini, in the game view; arr its arrangement.
+bool StartInGame(const std::string& puzzle, const std::string& ini, std::vector<int>& arr)
+{
     if (!WriteFile(g_dir + "/Puzzle.ini", ini))
         return Why("cannot write Puzzle.ini");
     if (!StartGame(puzzle))
@@ -286,86 +490,406 @@ bool PlayGame(const std::string& puzzle, int tolerance, int memory, bool bShaky,
     const wxImage reduced = ReducedView(g_solved);
     if (!WaitFor([&] { return FindOriginalView(reduced); }, 90000, "the original view"))
         return false;
-    std::vector<int> arr;
-    if (!PassEye(arr))
-        return false;
-    player.lastX = g_px;
-    player.lastY = g_py;
-    player.fig.steadyRests = SteadyRests(arr);
+    return ToGame(arr);
+}
 
-    for (int k = 1; k < Cells() && player.fig.rests < MAX_RESTS; ++k)
-        while (arr[k] != k && player.fig.rests < MAX_RESTS)
+// Plays until stop says so: each piece brought home by a clip and a swap.
+bool PlayOn(std::vector<int>& arr, const std::function<bool()>& stop)
+{
+    for (int k = 1; k < Cells(); ++k)
+        while (arr[k] != k)
         {
+            if (stop())
+                return true;
             const int from = static_cast<int>(std::find(arr.begin(), arr.end(), k) - arr.begin());
             if (Clip(from, arr))
                 Swap(from, k, arr);
             if (!Resync(arr))
                 return false;
         }
-    player.fig.won = Wrong(arr) == 0;
-    StopGame();
-    const Figures& f = player.fig;
-    std::printf("tolerance %2d memory %3d %s: selects %d/%d (%.0f%%), presses %d/%d (%.0f%%), "
-                "rests %d (steady pointer %d, ratio %.2f)%s, unasked swaps %d, unasked view "
-                "switches %d\n",
-                tolerance, memory, bShaky ? "shaky" : "steady", f.selected, f.selects,
-                f.selects ? 100.0 * f.selected / f.selects : 0.0, f.pressed, f.presses,
-                f.presses ? 100.0 * f.pressed / f.presses : 0.0, f.rests, f.steadyRests,
-                f.steadyRests ? static_cast<double>(f.rests) / f.steadyRests : 0.0,
-                f.won ? ", won" : ", not won", f.unaskedSwaps, f.unaskedSwitches);
     return true;
 }
 
-bool g_measure = false;
+// Output of a command, or empty.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe))
+        out += buf;
+    pclose(pipe);
+    return out;
+}
+
+bool Keys(const std::string& keys)
+{
+    return std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Opens Options > Assistance with the keyboard as a carer would, takes the
+// offered tolerance and accepts; the game writes it to Puzzle.ini.
+bool TakeOffer(int& tolerance)
+{
+    std::string dialog;
+    for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt)
+    {
+        const std::string game = Output("xdotool search --onlyvisible --pid " +
+                                        std::to_string(g_game) + " 2>/dev/null | head -1");
+        if (!game.empty())
+            Output("xdotool windowfocus --sync " + game + " 2>/dev/null");
+        SleepMs(300);
+        Keys("alt+o");
+        SleepMs(500);
+        Keys("a");
+        WaitFor([&] { return !(dialog = Output("xdotool search --onlyvisible --name '^Assistance$' "
+                                               "2>/dev/null | head -1")).empty(); },
+                5000, "the Assistance dialog");
+        if (dialog.empty())
+            Keys("Escape");
+    }
+    if (dialog.empty())
+        return Why("the Assistance dialog did not open");
+    dialog.erase(dialog.find_last_not_of("\n") + 1);
+    Output("xdotool windowfocus --sync " + dialog + " 2>/dev/null");
+    SleepMs(300);
+    // Its button takes the offer into the tolerance; from the first box, back
+    // twice is the dialog's Ok.
+    Keys("alt+u");
+    SleepMs(300);
+    Keys("shift+Tab shift+Tab");
+    SleepMs(200);
+    Keys("Return");
+    if (!WaitFor([&] { return Output("xdotool search --onlyvisible --name '^Assistance$' "
+                                     "2>/dev/null").empty(); },
+                 5000, "the dialog to close"))
+        return false;
+    SleepMs(300);
+    const std::string ini = ReadText(g_dir + "/Puzzle.ini");
+    for (const char* other : {"Show_Progress", "Next_Picture", "Resume", "Pace_Buttons", "Undo"})
+        if (ini.find(other) != std::string::npos)
+            return Why(std::string("the dialog wrote ") + other + ": it was not left as it was");
+    tolerance = 0;
+    const size_t at = ini.find("Pointer_Tolerance=");
+    if (at != std::string::npos)
+        tolerance = std::atoi(ini.c_str() + at + std::strlen("Pointer_Tolerance="));
+    return true;
+}
+
+// The tolerance the game offers after 20 rests of the model that did their
+// work, every setting 0 meanwhile; played from its own seed.
+bool Calibrate(const std::string& puzzle, const Config& cfg, int& tolerance)
+{
+    Player player;
+    player.cfg = cfg;
+    player.cfg.seed = cfg.seed + 1000;
+    player.session = Clock::now();
+    g_player = &player;
+    std::vector<int> arr;
+    if (!StartInGame(puzzle, Ini(cfg, 0, false), arr))
+        return false;
+    const int limit = 4 * CALIBRATION_RESTS;
+    const auto enough = [&] {
+        return player.fig.selected + player.fig.pressed >= CALIBRATION_RESTS ||
+               player.fig.rests >= limit;
+    };
+    if (!PlayOn(arr, enough))
+        return false;
+    const bool ok = TakeOffer(tolerance);
+    std::printf("%s: %d rests, %d did their work; the game offers a tolerance of %d px\n",
+                ModelName(cfg.model), player.fig.rests, player.fig.selected + player.fig.pressed,
+                tolerance);
+    StopGame();
+    g_player = nullptr;
+    return ok;
+}
+
+bool UseBoardFor(int piece)
+{
+    return piece == 80 ? UseBoard(12, 8, 80) : UseBoard(6, 4, 160);
+}
+
+// One run: calibrated when asked, then played; fig its figures.
+bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
+{
+    fig = Figures();
+    const double loadBefore = Load();
+    const auto started = Clock::now();
+    if (!UseBoardFor(cfg.piece))
+        return false;
+    int tolerance = 0;
+    if (cfg.bOffered && !Calibrate(puzzle, cfg, tolerance))
+        return false;
+    Player player;
+    player.cfg = cfg;
+    player.fig.tolerance = tolerance;
+    player.fig.loadBefore = loadBefore;
+    g_player = &player;
+    std::vector<int> arr;
+    if (!StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), arr))
+        return false;
+    player.session = Clock::now();
+    player.fig.steadyRests = SteadyRests(arr);
+    // A whole game gives up at twice a steady pointer's rests.
+    const int maxRests = 2 * player.fig.steadyRests;
+    int swaps = 0;
+    const bool ok = PlayOn(arr, [&] {
+        return cfg.swaps ? swaps++ >= cfg.swaps : player.fig.rests >= maxRests;
+    });
+    player.fig.won = ok && Wrong(arr) == 0;
+    StopGame();
+    player.fig.loadAfter = Load();
+    player.fig.seconds = Seconds(started);
+    fig = player.fig;
+    g_player = nullptr;
+    return ok;
+}
+
+// 60 s of only looking; fig counts view switches and pieces moved.
+bool ReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
+{
+    fig = Figures();
+    const double loadBefore = Load();
+    const auto started = Clock::now();
+    if (!UseBoardFor(cfg.piece))
+        return false;
+    // The reader's tracker is the eye tracker of the Gaussian model.
+    Config gauss = cfg;
+    gauss.model = PointerModel::Gaussian;
+    int tolerance = 0;
+    if (cfg.bOffered && !Calibrate(puzzle, gauss, tolerance))
+        return false;
+    Player player;
+    player.cfg = cfg;
+    player.fig.tolerance = tolerance;
+    player.fig.loadBefore = loadBefore;
+    g_player = &player;
+    std::vector<int> before;
+    if (!StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), before))
+        return false;
+    const ReadingBoard board{g_cols, g_rows, g_piece};
+    bool bOriginal = false;
+    long frame = 0;
+    player.session = Clock::now();
+    RunFrames(60, [&](double t) {
+        // The eye cell now and then: a switch shows for far longer than a tenth.
+        if (++frame % 6 == 0)
+        {
+            const bool now = OriginalView(Grab(0, g_top, g_piece, g_piece));
+            if (now != bOriginal)
+                ++player.fig.switches;
+            bOriginal = now;
+        }
+        return ReadingAt(cfg.seed, board, t);
+    });
+    const bool bLast = OriginalView(Look());
+    if (bLast != bOriginal)
+        ++player.fig.switches;
+    std::vector<int> after;
+    const bool ok = (!bLast || ToGame(after)) && ReadNow(after);
+    player.fig.moved = ok ? Differ(before, after) : 0;
+    for (size_t k = 0; ok && k < before.size(); ++k)
+        if (before[k] != after[k])
+            std::printf("cell %zu: piece %d, was %d\n", k, after[k], before[k]);
+    player.fig.rests = static_cast<int>(ReadingFixations(cfg.seed, board, 60).size());
+    StopGame();
+    player.fig.loadAfter = Load();
+    player.fig.seconds = Seconds(started);
+    fig = player.fig;
+    g_player = nullptr;
+    return ok;
+}
+
+double Percent(int part, int whole)
+{
+    return whole ? 100.0 * part / whole : 100.0;
+}
+
+void PrintHeader()
+{
+    std::printf("| model | settings | dwell | piece | selects | presses | wrong piece | view "
+                "switches | pieces moved | game | tolerance offered | late frames | load | s |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+}
+
+std::string Share(int done, int all, int late)
+{
+    if (all == 0)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f%% (%d/%d, %d late)", Percent(done, all), done, all, late);
+    return text;
+}
+
+void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame,
+              const std::string& failure)
+{
+    char game[80] = "-";
+    if (bGame)
+        std::snprintf(game, sizeof game, "%s in %d rests (%.2fx)", f.won ? "won" : "not won",
+                      f.rests, f.steadyRests ? static_cast<double>(f.rests) / f.steadyRests : 0.0);
+    std::printf("| %s | %s | %d | %d | %s | %s | %d | %d | %d | %s | %s | %ld/%ld | %.1f-%.1f | "
+                "%.0f |%s\n",
+                model, cfg.bOffered ? "offered, memory 500, eye dwell" : "all 0", cfg.dwell,
+                cfg.piece, Share(f.selected, f.selects, f.selectsLate).c_str(),
+                Share(f.pressed, f.presses, f.pressesLate).c_str(), f.wrong, f.switches, f.moved,
+                game, cfg.bOffered ? std::to_string(f.tolerance).c_str() : "-", f.late,
+                f.frames + f.late, f.loadBefore, f.loadAfter, f.seconds,
+                failure.empty() ? "" : (" run broke off: " + failure).c_str());
+}
+
+// Command line beyond the program's path.
+struct Options
+{
+    bool bMeasure = false, bReading = false;
+    std::vector<PointerModel> models;
+    std::vector<int> pieces, dwells;
+    std::vector<bool> settings;
+    int swaps = -1;
+    uint64_t seed = 1;
+};
+Options g_opt;
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ','))
+        parts.push_back(part);
+    return parts;
+}
+
+bool ParseOptions(int argc, char** argv)
+{
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool bValue = i + 1 < argc;
+        if (arg == "--measure")
+            g_opt.bMeasure = true;
+        else if (arg == "--reading")
+            g_opt.bReading = true;
+        else if (arg == "--game")
+            g_opt.swaps = 0;
+        else if (arg == "--model" && bValue)
+        {
+            for (const std::string& name : Split(argv[++i]))
+            {
+                PointerModel m;
+                if (!ModelFromName(name, m))
+                    return false;
+                g_opt.models.push_back(m);
+            }
+        }
+        else if (arg == "--piece" && bValue)
+            for (const std::string& v : Split(argv[++i]))
+                g_opt.pieces.push_back(std::atoi(v.c_str()) == 160 ? 160 : 80);
+        else if (arg == "--dwell" && bValue)
+            for (const std::string& v : Split(argv[++i]))
+                g_opt.dwells.push_back(std::max(100, std::atoi(v.c_str())));
+        else if (arg == "--settings" && bValue)
+            for (const std::string& v : Split(argv[++i]))
+                g_opt.settings.push_back(v == "offered");
+        else if (arg == "--swaps" && bValue)
+            g_opt.swaps = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--seed" && bValue)
+            g_opt.seed = std::strtoull(argv[++i], nullptr, 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool Measure(const std::string& puzzle)
+{
+    std::vector<PointerModel> models = g_opt.models;
+    if (models.empty())
+        models.assign(std::begin(ALL_MODELS), std::end(ALL_MODELS));
+    const std::vector<int> pieces = g_opt.pieces.empty() ? std::vector<int>{80, 160} : g_opt.pieces;
+    const std::vector<int> dwells = g_opt.dwells.empty() ? std::vector<int>{600, 2000} : g_opt.dwells;
+    const std::vector<bool> settings =
+        g_opt.settings.empty() ? std::vector<bool>{false, true} : g_opt.settings;
+    PrintHeader();
+    // Every run is played to its end or its limit; one that cannot go on is told
+    // of in its row and the next one played.
+    for (int piece : pieces)
+        for (int dwell : dwells)
+            for (bool bOffered : settings)
+            {
+                Config cfg;
+                cfg.piece = piece;
+                cfg.dwell = dwell;
+                cfg.bOffered = bOffered;
+                cfg.seed = g_opt.seed;
+                cfg.swaps = g_opt.swaps < 0 ? 12 : g_opt.swaps;
+                Figures f;
+                if (g_opt.bReading)
+                {
+                    const bool ok = ReadingRun(puzzle, cfg, f);
+                    PrintRow("reading, 60 s", cfg, f, false, ok ? "" : g_error);
+                    StopGame();
+                    continue;
+                }
+                for (PointerModel model : models)
+                {
+                    cfg.model = model;
+                    const bool ok = PlayRun(puzzle, cfg, f);
+                    PrintRow(ModelName(model), cfg, f, cfg.swaps == 0, ok ? "" : g_error);
+                    StopGame();
+                }
+            }
+    return true;
+}
 
 bool Play(const std::string& puzzle)
 {
-    if (!UseBoard(COLS, ROWS, PIECE))
-        return false;
-
-    if (g_measure)
+    if (g_opt.bMeasure)
+        return Measure(puzzle);
+    Config cfg;
+    Figures f;
+    if (g_opt.bReading)
     {
-        // Every game is played to its end or its limit; a game that cannot go
-        // on is told of and the next one played.
-        bool ok = true;
-        const auto game = [&](int tolerance, int memory, bool bShaky) {
-            if (!PlayGame(puzzle, tolerance, memory, bShaky, 1))
-            {
-                std::printf("tolerance %d memory %d: %s\n", tolerance, memory, g_error.c_str());
-                StopGame();
-                ok = false;
-            }
-        };
-        game(0, 0, false);
-        for (int memory : {0, 500})
-            for (int tolerance : {0, 10, 20, 30, 40})
-                game(tolerance, memory, true);
-        return ok || Why("a game could not go on");
+        // Rests of 1-3 s select pieces at 600 ms, and raise bars where the gaze goes next.
+        cfg.dwell = 600;
+        if (!ReadingRun(puzzle, cfg, f))
+            return false;
+        PrintHeader();
+        PrintRow("reading, 60 s", cfg, f, false, "");
+        if (f.switches)
+            return Why("only looking switched the view");
+        if (f.moved)
+            return Why("only looking moved pieces");
+        return true;
     }
-
-    if (!PlayGame(puzzle, 30, 500, true, 1))
+    // Two or three losses of tracking in every rest, on the design's small pieces.
+    if (!PlayRun(puzzle, cfg, f))
         return false;
-    const Figures& f = g_player->fig;
+    PrintHeader();
+    PrintRow(ModelName(cfg.model), cfg, f, false, "");
     if (f.selected * 100 < 95 * f.selects)
         return Why("too few selects took effect");
     if (f.pressed * 100 < 95 * f.presses)
         return Why("too few presses took effect");
-    if (f.unaskedSwaps || f.unaskedSwitches)
+    if (f.wrong)
+        return Why("another piece than the one rested on was selected");
+    if (f.moved || f.switches)
         return Why("the board or the view changed unasked");
-    if (!f.won)
-        return Why("the game was not won");
-    if (f.rests * 10 > 13 * f.steadyRests)
-        return Why("more than 1.3 times the rests of a steady pointer");
     return true;
 }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[2], "--measure") == 0)
+    if (argc < 2 || !ParseOptions(argc, argv))
     {
-        g_measure = true;
-        --argc;
+        std::fprintf(stderr, "usage: %s PATH_TO_PUZZLE [--reading] [--measure [--model NAMES] "
+                             "[--piece 80,160] [--dwell 600,2000] [--settings offered,zero] "
+                             "[--swaps N | --game] [--seed N]]\n",
+                     argv[0]);
+        return 2;
     }
-    return RunDriver(argc, argv, "e2e_shaky", BOARD_W, BOARD_H + 160, Play);
+    return RunDriver(2, argv, "e2e_shaky", 960, 640 + 160, Play);
 }
