@@ -233,6 +233,7 @@ TEST_F(LanguageTest, EnglishAndTheCLocaleKeepEveryTextAsItWas)
                       "&Pace buttons (slower, faster) beside the original picture",
                       "Und&o button beside the original picture", "Pointer &tolerance:", "px",
                       "&Dwell memory:", "ms",
+                      "Switch the view only by resting on the &eye piece",
                       "The pointer's wander is measured as you play:\n"
                       "rest on a few pieces first.",
                       "&Use 0 px as the tolerance", "Ok", "Cancel"}))
