@@ -5,8 +5,9 @@
 //                                600 ms, at the settings the game offers: fails unless 95 in 100
 //                                selects and presses take effect, no wrong piece is selected, no
 //                                piece moves and the view never switches unasked
-//   e2e_shaky PUZZLE --reading   60 s of only looking at a dwell of 600 ms at the settings the
-//                                game offers: fails if the view switches or a piece moves
+//   e2e_shaky PUZZLE --reading [--dwell MS]
+//                                60 s of only looking at a dwell of 600 ms (or MS) at the settings
+//                                the game offers: fails if the view switches or a piece moves
 //   e2e_shaky PUZZLE --measure [--model NAME,...] [--piece 80|160] [--dwell MS,...]
 //                     [--settings offered|zero] [--swaps N | --game] [--seed N] [--reading]
 //                                prints the table of figures as Markdown, one row a run
@@ -853,7 +854,7 @@ bool Play(const std::string& puzzle)
     if (g_opt.bReading)
     {
         // Rests of 1-3 s select pieces at 600 ms, and raise bars where the gaze goes next.
-        cfg.dwell = 600;
+        cfg.dwell = g_opt.dwells.empty() ? 600 : g_opt.dwells.front();
         if (!ReadingRun(puzzle, cfg, f))
             return false;
         PrintHeader();
