@@ -612,24 +612,35 @@ bool UseBoardFor(int piece)
     return piece == 80 ? UseBoard(12, 8, 80) : UseBoard(6, 4, 160);
 }
 
-// One run: calibrated when asked, then played; fig its figures.
-bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
+// What every run begins with: its board, the tolerance the game offers after the
+// calibrating model's rests (when the run asks for it), the player, and the game
+// started on those settings in its game view (arr its arrangement).
+bool BeginRun(const std::string& puzzle, const Config& cfg, PointerModel calibrating,
+              Player& player, std::vector<int>& arr)
 {
-    fig = Figures();
     const double loadBefore = Load();
-    const auto started = Clock::now();
     if (!UseBoardFor(cfg.piece))
         return false;
+    Config calibration = cfg;
+    calibration.model = calibrating;
     int tolerance = 0;
-    if (cfg.bOffered && !Calibrate(puzzle, cfg, tolerance))
+    if (cfg.bOffered && !Calibrate(puzzle, calibration, tolerance))
         return false;
-    Player player;
     player.cfg = cfg;
     player.fig.tolerance = tolerance;
     player.fig.loadBefore = loadBefore;
     g_player = &player;
+    return StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), arr);
+}
+
+// One run: calibrated when asked, then played; fig its figures.
+bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
+{
+    fig = Figures();
+    const auto started = Clock::now();
+    Player player;
     std::vector<int> arr;
-    if (!StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), arr))
+    if (!BeginRun(puzzle, cfg, cfg.model, player, arr))
         return false;
     player.session = Clock::now();
     player.fig.steadyRests = SteadyRests(arr);
@@ -652,23 +663,11 @@ bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
 bool ReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
 {
     fig = Figures();
-    const double loadBefore = Load();
     const auto started = Clock::now();
-    if (!UseBoardFor(cfg.piece))
-        return false;
     // The reader's tracker is the eye tracker of the Gaussian model.
-    Config gauss = cfg;
-    gauss.model = PointerModel::Gaussian;
-    int tolerance = 0;
-    if (cfg.bOffered && !Calibrate(puzzle, gauss, tolerance))
-        return false;
     Player player;
-    player.cfg = cfg;
-    player.fig.tolerance = tolerance;
-    player.fig.loadBefore = loadBefore;
-    g_player = &player;
     std::vector<int> before;
-    if (!StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), before))
+    if (!BeginRun(puzzle, cfg, PointerModel::Gaussian, player, before))
         return false;
     const ReadingBoard board{g_cols, g_rows, g_piece};
     bool bOriginal = false;
