@@ -61,20 +61,15 @@ void SignalDecoder(int pidfd)
 
 int OnHelperNews(int fd, GIOCondition condition, void*);
 
+// Listened to from the event loop at once, pictures or none: a helper that ends is
+// reaped then, not left a zombie until the next picture.
 void AdoptHelper(pid_t pid, int sock)
 {
     g_helper.pid = pid;
     g_helper.sock = sock;
-}
-
-// Listens to the helper from the event loop; not before the first picture, so that main
-// may fork the helper before anything of the event loop exists.
-void ListenToHelper()
-{
-    if (g_helper.sock >= 0 && !g_helper.watch)
-        g_helper.watch = g_unix_fd_add(g_helper.sock,
-                                       static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                       OnHelperNews, nullptr);
+    g_helper.watch = g_unix_fd_add(g_helper.sock,
+                                   static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                   OnHelperNews, nullptr);
 }
 
 // This program run again as the helper, with nothing of the game's but the socket and
@@ -126,10 +121,7 @@ bool SpawnHelper()
 
 bool HaveHelper()
 {
-    if (g_helper.pid <= 0 && !(g_bHelperMain && SpawnHelper()))
-        return false;
-    ListenToHelper();
-    return true;
+    return g_helper.pid > 0 || (g_bHelperMain && SpawnHelper());
 }
 
 bool SendOrder(uint32_t nSeq, const DecodeRequest& request, int picture, int answer)
@@ -294,6 +286,13 @@ void EndDecoderHelper()
         }
     }
     HelperNewsReader::LoseAll();
+}
+
+void UseDecoderHelper(pid_t pid, int sock)
+{
+    if (g_helper.pid > 0)
+        EndDecoderHelper();
+    AdoptHelper(pid, sock);
 }
 
 void ForkDecoderHelper(DecoderBody body)

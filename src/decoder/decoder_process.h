@@ -30,6 +30,10 @@ void StartDecoderHelper(int argc, char** argv);
 // with threads may fork it, so body must be content with what is safe after such a fork.
 void ForkDecoderHelper(DecoderBody body);
 
+// Takes the process pid, serving the game on sock (the game's end of a socket pair of
+// sequenced packets, which it now owns), as the helper in place of the one there was.
+void UseDecoderHelper(pid_t pid, int sock);
+
 // The helper's process, -1 when there is none now (the next picture starts one).
 pid_t DecoderHelperPid();
 

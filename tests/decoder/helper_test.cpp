@@ -13,7 +13,9 @@
 #include <glib.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -372,5 +374,146 @@ TEST(DecoderHelper, HelperThatNoLongerAnswersIsReplacedAtTheWait)
     EXPECT_TRUE(Gone(stopped));
     ASSERT_TRUE(DecodeFile(small, out));
     EXPECT_EQ(out.image.GetSize(), wxSize(10, 6));
+    unlink(small.c_str());
+}
+
+namespace
+{
+// What a helper of the test's says to the first order it takes.
+struct BadNews
+{
+    const char* label;
+    size_t nBytes;   // of the news, sent as they are
+    uint32_t nMagic;
+    int32_t nKind;
+    bool bRealPid;   // the pid of a child of its own (its pidfd goes with it), else -1
+    int nFds;        // descriptors sent with it
+    bool bStartedFirst; // a true start of that child said before
+    bool bTaken;     // the picture comes through, ordered again of a new helper
+};
+
+void SendNews(int sock, const HelperNews& news, size_t nBytes, int fd, int nFds)
+{
+    unsigned char bytes[sizeof news + 8] = {};
+    std::memcpy(bytes, &news, sizeof news);
+    iovec part = {bytes, nBytes};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    if (nFds > 0)
+    {
+        const int fds[2] = {fd, fd};
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(nFds * sizeof(int));
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(nFds * sizeof(int));
+        std::memcpy(CMSG_DATA(header), fds, nFds * sizeof(int));
+    }
+    sendmsg(sock, &message, MSG_NOSIGNAL);
+}
+
+// The helper of the test's, in the process just forked: no allocation. Its one child
+// holds alive, the write end of a pipe whose other end the test reads.
+[[noreturn]] void BeBadHelper(int sock, int alive, const BadNews& bad)
+{
+    HelperOrder order = {};
+    if (recv(sock, &order, sizeof order, 0) != static_cast<ssize_t>(sizeof order))
+        _exit(1);
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != self)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(alive);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    const int32_t pid = bad.bRealPid ? child : -1;
+    if (bad.bStartedFirst)
+        SendNews(sock, {HELPER_MAGIC, order.nSeq, HELPER_STARTED, child, 0, 0},
+                 sizeof(HelperNews), pidfd, 1);
+    SendNews(sock, {bad.nMagic, order.nSeq, bad.nKind, pid, 0, 0}, bad.nBytes, pidfd, bad.nFds);
+    for (;;)
+        pause();
+}
+}
+
+// Whatever the helper says that is none of its messages ends that helper (killed and
+// reaped), never the game: a picture it had not begun is ordered of a new helper, one
+// whose decoder had started is unreadable and that decoder killed; the next one decodes.
+TEST(DecoderHelper, ItsBadNewsEndOnlyIt)
+{
+    const size_t whole = sizeof(HelperNews);
+    const BadNews table[] = {
+        {"OneByte", 1, HELPER_MAGIC, HELPER_STARTED, true, 1, false, true},
+        {"Short", whole - 1, HELPER_MAGIC, HELPER_STARTED, true, 1, false, true},
+        {"Long", whole + 4, HELPER_MAGIC, HELPER_STARTED, true, 1, false, true},
+        {"OtherMagic", whole, 0x12345678, HELPER_STARTED, true, 1, false, true},
+        {"OtherKind", whole, HELPER_MAGIC, 3, true, 1, false, true},
+        {"StartedWithoutItsPidfd", whole, HELPER_MAGIC, HELPER_STARTED, true, 0, false, true},
+        {"StartedWithTwoDescriptors", whole, HELPER_MAGIC, HELPER_STARTED, true, 2, false, true},
+        {"EndedWithADescriptor", whole, HELPER_MAGIC, HELPER_ENDED, true, 1, true, false},
+        {"ShortAfterItsStart", whole - 1, HELPER_MAGIC, HELPER_ENDED, true, 0, true, false},
+        {"NoneStartedWithAPidfd", whole, HELPER_MAGIC, HELPER_STARTED, false, 1, false, true},
+    };
+    const std::string small = SmallPicture("badnews.png", 14, 9);
+    const int fd = open(small.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const BadNews& bad : table)
+    {
+        SCOPED_TRACE(bad.label);
+        int ends[2], alive[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+        ASSERT_EQ(pipe2(alive, O_CLOEXEC | O_NONBLOCK), 0);
+        const pid_t helper = fork();
+        if (helper == 0)
+        {
+            close(ends[0]);
+            BeBadHelper(ends[1], alive[1], bad);
+        }
+        close(ends[1]);
+        close(alive[1]);
+        UseDecoderHelper(helper, ends[0]);
+        DecodedPicture out;
+        EXPECT_EQ(DecodeAndWait(fd, DecodeRequest(), DECODER_WAIT_MS, out), bad.bTaken);
+        EXPECT_NE(DecoderHelperPid(), helper);
+        // Reaped, not a zombie; and its child, started or not, has ended.
+        EXPECT_EQ(ReadText("/proc/" + std::to_string(helper) + "/stat"), "");
+        char byte;
+        EXPECT_TRUE(WaitFor([&] { return read(alive[0], &byte, 1) == 0; }));
+        close(alive[0]);
+        if (bad.bTaken)
+        {
+            EXPECT_EQ(out.image.GetSize(), wxSize(14, 9));
+        }
+        ASSERT_TRUE(DecodeFile(small, out));
+        EXPECT_EQ(out.image.GetSize(), wxSize(14, 9));
+    }
+    close(fd);
+    unlink(small.c_str());
+}
+
+// A helper that ends before any picture is noticed and reaped at once, not kept a
+// zombie until a picture is ordered; that picture has a new one.
+TEST(DecoderHelper, HelperEndedBeforeAnyPictureIsReapedAtOnce)
+{
+    ForkDecoderHelper(ConfinedDecode);
+    const pid_t helper = DecoderHelperPid();
+    ASSERT_GT(helper, 0);
+    kill(helper, SIGKILL);
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadText("/proc/" + std::to_string(helper) + "/stat").empty();
+    }));
+    EXPECT_EQ(DecoderHelperPid(), -1);
+    const std::string small = SmallPicture("reaped.png", 6, 5);
+    DecodedPicture out;
+    ASSERT_TRUE(DecodeFile(small, out));
+    EXPECT_EQ(out.image.GetSize(), wxSize(6, 5));
     unlink(small.c_str());
 }
