@@ -5,7 +5,11 @@
 // nothing but this one picture.
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -134,7 +138,39 @@ bool StartConfinedDecoder()
     return true;
 }
 
+namespace
+{
+const size_t HUGE_PAGE_BYTES = 2 << 20;
+// Room for a large picture's bytes, its decoded pixels and their scaled copy.
+const size_t HEAP_ROOM_BYTES = 64 << 20;
+
+// A fresh process faults in every page it writes, one 4-KiB page at a time: on a virtual
+// machine some 10 us each, a fifth of a large JPEG's decode. Its allocations are kept on
+// the heap, which grows once and lies in huge pages where the kernel gives them. Only
+// address space until written; under AddressSanitizer, whose allocator is its own, nothing.
+void HeapInHugePages()
+{
+#ifndef PUZZLE_ASAN
+    if (!mallopt(M_MMAP_THRESHOLD, HEAP_ROOM_BYTES / 2) ||
+        !mallopt(M_TRIM_THRESHOLD, HEAP_ROOM_BYTES * 2) || !mallopt(M_TOP_PAD, HEAP_ROOM_BYTES / 2))
+        return;
+    void* room = std::malloc(HEAP_ROOM_BYTES / 2 - HUGE_PAGE_BYTES);
+    if (!room)
+        return;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(room) + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(HUGE_PAGE_BYTES - 1);
+    std::free(room);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+}
+
 int ConfinedDecode(int picture, int answer, const DecodeRequest& request)
 {
-    return StartConfinedDecoder() ? DecodeToAnswer(picture, answer, request) : 1;
+    if (!StartConfinedDecoder())
+        return 1;
+    HeapInHugePages();
+    return DecodeToAnswer(picture, answer, request);
 }
