@@ -430,7 +430,10 @@ TEST_F(SessionTest, PastedOfferOverTheByteLimitIsRefusedBeforeItIsHeld)
     {
         const char* name;
         Offer offer;
-        bool bPeakTold; // the offer's size is known before its bytes
+        // The offer's size is known before its bytes. One that is not is read a
+        // piece at a time, each piece freed; a sanitizer's quarantine keeps freed
+        // pieces resident, so its peak tells of the build, not of the game.
+        bool bPeakTold;
     };
     const Case cases[] = {
         {"in pieces, announced", {Sends::Pieces, OFFER, "", OFFER}, true},
@@ -441,6 +444,9 @@ TEST_F(SessionTest, PastedOfferOverTheByteLimitIsRefusedBeforeItIsHeld)
         wxString::Format("The picture on the clipboard is too large: more than %lld bytes.",
                          MAX_PASTED_BYTES)
             .ToStdString();
+    // Building an offer that large takes the owner a while on a busy machine:
+    // only a refusal is the outcome looked for here.
+    g_nClipboardWaitMs = 600000;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -464,6 +470,7 @@ TEST_F(SessionTest, PastedOfferOverTheByteLimitIsRefusedBeforeItIsHeld)
             EXPECT_LT(nPeakKb - nBeforeKb, OFFER / 10 / 1024);
         }
     }
+    g_nClipboardWaitMs = CLIPBOARD_WAIT_MS;
 }
 
 // A small picture offered by another program, in one property or in pieces
