@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "app/clipboard_read.h"
 #include "decoder/decode.h"
 #include "decoder/handlers.h"
 #include "core/resume.h"
@@ -56,7 +57,8 @@ public:
     // the game when it has been decoded.
     bool LoadPictureFile(const wxString& path);
     bool SavePictureFile(const wxString& path);
-    // Takes the clipboard's picture; false when it holds none.
+    // Takes the clipboard's picture, read from the event loop where the window
+    // system allows; false when it is plain at once that it holds none.
     bool PastePicture();
 
     MyCanvas* m_canvas;
@@ -85,6 +87,11 @@ private:
     // picture. id names the picture's file in the working folder, if it came
     // from there; kept is a game to resume in place of the shuffle, when it
     // belongs to this picture and board.
+    // A pasted picture's bytes in the open file fd (closed here), decoded for the board.
+    void DecodePastedPicture(int fd);
+    // Says why nothing was pasted; the game stays.
+    void RefusePaste(ClipboardOutcome outcome);
+
     bool FitImage(const wxImage& picture, const wxSize& fullSize,
                   const PictureIdentity& id = PictureIdentity(), const KeptGame* kept = nullptr);
 

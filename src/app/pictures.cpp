@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "decoder/decoder_process.h"
+#include "app/clipboard_read.h"
 #include "app/globals.h"
 #include "app/whole_file.h"
 #include "board/canvas.h"
@@ -75,6 +76,7 @@ wxString LoadFilter()
 // The picture on its way, and what the window shows meanwhile: the busy pointer
 // and a word in the status bar, taken back when it is done.
 std::unique_ptr<PictureDecode> g_pDecode;
+std::unique_ptr<ClipboardRead> g_pClipboard;
 wxString g_strStatusBefore;
 
 // The arrow's search: the pictures still to try, and the name it stopped after
@@ -106,7 +108,7 @@ bool g_bShowingLoading = false;
 // Shows whether a picture is on its way.
 void ShowLoading()
 {
-    const bool bLoading = g_pDecode != nullptr || g_search.bActive || g_startup.dir;
+    const bool bLoading = IsPictureOnItsWay();
     if (bLoading == g_bShowingLoading || !frame)
         return;
     g_bShowingLoading = bLoading;
@@ -168,12 +170,13 @@ void DropPicturesOnTheirWay()
     g_search = NextSearch();
     g_startup = StartupSearch();
     g_pDecode.reset();
+    g_pClipboard.reset();
     ShowLoading();
 }
 
 bool IsPictureOnItsWay()
 {
-    return g_pDecode != nullptr || g_search.bActive || g_startup.dir;
+    return g_pDecode != nullptr || g_pClipboard != nullptr || g_search.bActive || g_startup.dir;
 }
 
 void MyFrame::LoadDefaultImage()
@@ -406,43 +409,76 @@ void MyFrame::OnLoadFile(wxCommandEvent&)
 
 namespace
 {
-// The clipboard's picture as the bytes of a picture file, in the first type
-// offered that the game reads; false when it offers none.
-bool ClipboardPictureBytes(std::string& bytes)
+// The types a pasted picture is asked for, in order of preference.
+const std::vector<std::string> CLIPBOARD_PICTURE_TYPES = {
+    "image/png", "image/jpeg", "image/bmp", "image/tiff", "image/gif", "image/x-bmp",
+    "image/x-MS-bmp"};
+
+// The clipboard's picture as the toolkit reads it, as the bytes of a picture
+// file in the first type offered that the game reads; false when it offers none.
+bool ToolkitClipboardBytes(std::string& bytes)
 {
-    for (const char* type : {"image/png", "image/jpeg", "image/bmp", "image/tiff", "image/gif",
-                             "image/x-bmp", "image/x-MS-bmp"})
+    wxClipboard* clipboard = wxTheClipboard;
+    clipboard->Open();
+    bool bGot = false;
+    for (const std::string& type : CLIPBOARD_PICTURE_TYPES)
     {
         const wxDataFormat format(type);
         wxCustomDataObject data(format);
-        if (!wxTheClipboard->IsSupported(format) || !wxTheClipboard->GetData(data) ||
-            data.GetSize() == 0)
+        if (!clipboard->IsSupported(format) || !clipboard->GetData(data) || data.GetSize() == 0)
             continue;
         bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
-        return true;
+        bGot = true;
+        break;
     }
-    return false;
+    clipboard->Close();
+    return bGot;
 }
 }
 
 bool MyFrame::PastePicture()
 {
     DropPicturesOnTheirWay();
-    std::string bytes;
-    wxClipboard* clipboard = wxTheClipboard;
-    clipboard->Open();
-    const bool bGot = ClipboardPictureBytes(bytes);
-    clipboard->Close();
-    if (!bGot)
+    g_pClipboard = ClipboardRead::Start(
+        CLIPBOARD_PICTURE_TYPES, MAX_PASTED_BYTES, [this](ClipboardOutcome outcome, int fd) {
+            const std::unique_ptr<ClipboardRead> done = std::move(g_pClipboard);
+            ShowLoading();
+            if (outcome == ClipboardOutcome::Picture)
+                DecodePastedPicture(fd);
+            else
+                RefusePaste(outcome);
+        });
+    if (g_pClipboard)
     {
-        wxLogMessage(_("No bitmap data in the clipboard"));
-        m_canvas->Refresh(true, nullptr);
+        ShowLoading();
+        return true;
+    }
+    // No X server of the game's own to ask: the toolkit reads the offer whole.
+    std::string bytes;
+    if (!ToolkitClipboardBytes(bytes))
+    {
+        RefusePaste(ClipboardOutcome::NoPicture);
         return false;
     }
     const int fd = PictureBytesFile(bytes.data(), bytes.size());
     bytes = std::string();
-    if (fd < 0)
-        return true;
+    if (fd >= 0)
+        DecodePastedPicture(fd);
+    return true;
+}
+
+void MyFrame::RefusePaste(ClipboardOutcome outcome)
+{
+    if (outcome == ClipboardOutcome::TooLarge)
+        wxLogMessage(_("The picture on the clipboard is too large: more than %lld bytes."),
+                     MAX_PASTED_BYTES);
+    else
+        wxLogMessage(_("No bitmap data in the clipboard"));
+    m_canvas->Refresh(true, nullptr);
+}
+
+void MyFrame::DecodePastedPicture(int fd)
+{
     DecodeForBoard(fd, [this](bool bTaken, DecodedPicture& picture) {
         if (picture.bTooLarge)
             wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
@@ -455,7 +491,6 @@ bool MyFrame::PastePicture()
         }
         m_canvas->Refresh(true, nullptr);
     });
-    return true;
 }
 
 void MyFrame::OnPaste(wxCommandEvent&)

@@ -7,6 +7,10 @@
 // they would take hundreds of megabytes before fitting shrinks them.
 const long long MAX_PICTURE_PIXELS = 100000000LL;
 
+// A pasted picture's file above this many bytes is refused before it is held
+// whole: the largest picture taken, at 3 bytes a pixel, uncompressed.
+const long long MAX_PASTED_BYTES = 3 * MAX_PICTURE_PIXELS;
+
 // True when a picture of this size can be taken.
 bool IsPictureSizeAllowed(long long width, long long height);
 

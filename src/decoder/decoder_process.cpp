@@ -335,9 +335,20 @@ pid_t DecoderHelperPid()
     return g_helper.pid;
 }
 
+int OpenPictureBytesFile()
+{
+    return memfd_create("puzzle-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+}
+
+bool SealPictureBytesFile(int fd)
+{
+    // The decoder reads it as it is, and can change nothing in it.
+    return fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) == 0;
+}
+
 int PictureBytesFile(const void* data, size_t n)
 {
-    int fd = memfd_create("puzzle-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int fd = OpenPictureBytesFile();
     const char* p = static_cast<const char*>(data);
     for (size_t done = 0; fd >= 0 && done < n;)
     {
@@ -349,8 +360,7 @@ int PictureBytesFile(const void* data, size_t n)
         else
             done += static_cast<size_t>(wrote);
     }
-    // The decoder reads it as it is, and can change nothing in it.
-    if (fd >= 0 && fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0)
+    if (fd >= 0 && !SealPictureBytesFile(fd))
         CloseIfOpen(fd);
     return fd;
 }

@@ -43,6 +43,10 @@ void EndDecoderHelper();
 // A sealed file in memory holding a picture's n bytes (from the clipboard), to be
 // handed to a decoder as a file is; -1 when none could be made.
 int PictureBytesFile(const void* data, size_t n);
+// The same made a piece at a time: an empty file in memory to write to, -1 when none
+// could be made; then sealed once whole, false (fd left open) when it cannot be.
+int OpenPictureBytesFile();
+bool SealPictureBytesFile(int fd);
 
 // What comes of a picture: taken, with its pixels, or not; then picture.bTooLarge tells one
 // refused for the size its header states, with that size, from one unreadable.

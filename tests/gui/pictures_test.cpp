@@ -219,7 +219,8 @@ TEST_F(PicturesTest, PastedBitmapIsFittedLikeTheSamePictureFromAFile)
     const Game before = Game::Now();
     {
         LogCapture log;
-        EXPECT_FALSE(frame->PastePicture());
+        frame->PastePicture();
+        AwaitPicture();
         EXPECT_TRUE(log.Has(wxLOG_Message, "No bitmap data in the clipboard"));
     }
     ExpectSameGame(before);

@@ -3,11 +3,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,17 +22,22 @@
 #include <thread>
 #include <unistd.h>
 #include <wx/bitmap.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include "app/clipboard_read.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/messages.h"
 #include "board/canvas.h"
 #include "board/keep.h"
+#include "core/picture_size.h"
 #include "decoder/decoder_process.h"
 #include "settings/assistance.h"
 #include "settings/options.h"
@@ -113,9 +121,99 @@ int PartialsIn(const char* folder, const std::string& prefix)
     return n;
 }
 
-// A clipboard owner in a process of its own that offers a PNG picture and
-// refuses it when asked, as an owner that fails to send it does.
-pid_t StartRefusingClipboardOwner()
+// How a clipboard owner in a process of its own answers a request for the
+// image/png it offers.
+enum class Sends
+{
+    Refusal,     // refuses it, as an owner that fails to send it does
+    Nothing,     // never answers
+    OneProperty, // the whole offer in one property
+    Pieces       // a transfer in pieces (INCR), announcing nAnnounced bytes
+};
+
+struct Offer
+{
+    Sends sends;
+    long long nSize;      // bytes sent: those of picture, then zeros
+    std::string picture;  // its first bytes
+    long long nAnnounced; // the size a transfer in pieces announces
+};
+
+// The offer's bytes from at on, n of them, made as they are sent: a large
+// offer is never held whole by its owner either.
+std::string OfferBytes(const Offer& offer, long long at, long long n)
+{
+    std::string bytes(static_cast<size_t>(n), '\0');
+    for (long long i = at; i < at + n && i < static_cast<long long>(offer.picture.size()); ++i)
+        bytes[static_cast<size_t>(i - at)] = offer.picture[static_cast<size_t>(i)];
+    return bytes;
+}
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    // A requestor gone half way through: its window is no more.
+    return 0;
+}
+
+// The owner's side of one request for the picture.
+void AnswerPicture(Display* dpy, const Offer& offer, XSelectionEvent& answer, Atom png,
+                   Atom incr, long long& nIncrAt)
+{
+    // Pieces as small as a toolkit sends them.
+    const long long PIECE = 256 << 10;
+    if (offer.sends == Sends::Nothing)
+        return;
+    if (offer.sends == Sends::OneProperty)
+    {
+        // The largest requests the server takes, appended.
+        const long long step = std::min<long long>(XExtendedMaxRequestSize(dpy) * 4 - 4096, 16 << 20);
+        for (long long at = 0; at < offer.nSize; at += step)
+        {
+            const std::string bytes = OfferBytes(offer, at, std::min(step, offer.nSize - at));
+            XChangeProperty(dpy, answer.requestor, answer.property, png, 8,
+                            at == 0 ? PropModeReplace : PropModeAppend,
+                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+            XSync(dpy, False);
+        }
+    }
+    if (offer.sends == Sends::Pieces)
+    {
+        XSelectInput(dpy, answer.requestor, PropertyChangeMask);
+        const long announced = static_cast<long>(offer.nAnnounced);
+        XChangeProperty(dpy, answer.requestor, answer.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&announced), 1);
+        nIncrAt = 0;
+    }
+    if (offer.sends == Sends::Refusal)
+        answer.property = None;
+    XSendEvent(dpy, answer.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
+    XFlush(dpy);
+    if (offer.sends != Sends::Pieces)
+        return;
+    // The next piece each time the requestor has taken the last; then one of none.
+    for (;;)
+    {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type != PropertyNotify || event.xproperty.window != answer.requestor ||
+            event.xproperty.atom != answer.property || event.xproperty.state != PropertyDelete)
+            continue;
+        const long long n = std::min(PIECE, offer.nSize - nIncrAt);
+        const std::string bytes = OfferBytes(offer, nIncrAt, n);
+        XChangeProperty(dpy, answer.requestor, answer.property, png, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
+        XFlush(dpy);
+        nIncrAt += n;
+        if (n == 0)
+            return;
+    }
+}
+
+// A clipboard owner in a process of its own that offers image/png and answers
+// as offer says.
+pid_t StartClipboardOwner(const Offer& offer)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -133,10 +231,12 @@ pid_t StartRefusingClipboardOwner()
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         _exit(1);
+    XSetErrorHandler(IgnoreXError);
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     const Atom targets = XInternAtom(dpy, "TARGETS", False);
     const Atom png = XInternAtom(dpy, "image/png", False);
+    const Atom incr = XInternAtom(dpy, "INCR", False);
     XSetSelectionOwner(dpy, clipboard, window, CurrentTime);
     XSync(dpy, False);
     if (XGetSelectionOwner(dpy, clipboard) != window || write(ready[1], "r", 1) != 1)
@@ -155,17 +255,64 @@ pid_t StartRefusingClipboardOwner()
         answer.selection = request.selection;
         answer.target = request.target;
         answer.time = request.time;
-        answer.property = None;
+        answer.property = request.property;
+        long long nIncrAt = 0;
+        if (request.target == png)
+        {
+            AnswerPicture(dpy, offer, answer, png, incr, nIncrAt);
+            continue;
+        }
         if (request.target == targets)
         {
             const Atom offered[] = {targets, png};
             XChangeProperty(dpy, request.requestor, request.property, XA_ATOM, 32,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(offered), 2);
-            answer.property = request.property;
         }
+        else
+            answer.property = None;
         XSendEvent(dpy, request.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
         XFlush(dpy);
     }
+}
+
+pid_t StartRefusingClipboardOwner()
+{
+    return StartClipboardOwner({Sends::Refusal, 0, "", 0});
+}
+
+// Pixels of a fixed sequence that no picture format compresses much.
+wxImage NoiseImage(int w, int h)
+{
+    wxImage noise(w, h);
+    unsigned seed = 7;
+    unsigned char* rgb = noise.GetData();
+    for (int i = 0; i < w * h * 3; ++i)
+        rgb[i] = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+    return noise;
+}
+
+// The peak and present resident memory of this process, in kB.
+long StatusKb(const char* key)
+{
+    long kb = -1;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            kb = std::atol(line + std::strlen(key));
+    if (status)
+        std::fclose(status);
+    return kb;
+}
+
+// From here on, the peak resident memory counts from what is resident now.
+bool ResetPeakMemory()
+{
+    const int fd = open("/proc/self/clear_refs", O_WRONLY);
+    const bool bReset = fd >= 0 && write(fd, "5", 1) == 1;
+    if (fd >= 0)
+        close(fd);
+    return bReset;
 }
 
 void StopProcess(pid_t pid)
@@ -234,24 +381,142 @@ TEST_F(SessionTest, DeletedWorkingFolderThenTheArrowOpensNoBox)
 }
 
 // A clipboard owner that offers a PNG picture and fails to send it: the
-// toolkit's check goes to standard error, and the player hears only that the
-// clipboard holds no picture.
+// player hears only that the clipboard holds no picture, and sees no box.
 TEST_F(SessionTest, ClipboardOwnerThatFailsToSendOpensNoToolkitBox)
 {
     const pid_t owner = StartRefusingClipboardOwner();
     ASSERT_GT(owner, 0);
-    StderrCapture err;
     wxString seen;
     {
         RoutedMessages routed;
-        EXPECT_FALSE(frame->PastePicture());
+        frame->PastePicture();
+        AwaitPicture();
         Pump(50);
         seen = routed.Seen();
     }
     StopProcess(owner);
     EXPECT_EQ(seen, "No bitmap data in the clipboard\n");
-    EXPECT_NE(err.Text().find("error retrieving data from clipboard"), std::string::npos)
-        << err.Text();
+}
+
+// An owner that never sends what it offers: the window answers meanwhile,
+// and after a while the player hears that the clipboard holds no picture.
+TEST_F(SessionTest, ClipboardOwnerThatNeverSendsIsLeftAfterAWhile)
+{
+    StartWith("Piece_Size=80\n", "a.png");
+    const wxString title = frame->GetTitle();
+    const pid_t owner = StartClipboardOwner({Sends::Nothing, 0, "", 0});
+    ASSERT_GT(owner, 0);
+    g_nClipboardWaitMs = 1200;
+    int nTurns = 0;
+    const guint counter = g_timeout_add(
+        50, [](void* n) { ++*static_cast<int*>(n); return G_SOURCE_CONTINUE; }, &nTurns);
+    LogCapture log;
+    EXPECT_TRUE(frame->PastePicture());
+    AwaitPicture();
+    g_source_remove(counter);
+    g_nClipboardWaitMs = CLIPBOARD_WAIT_MS;
+    StopProcess(owner);
+    EXPECT_TRUE(log.Has(wxLOG_Message, "No bitmap data in the clipboard")) << log.All();
+    EXPECT_GT(nTurns, 5) << "the event loop waited on the owner";
+    EXPECT_EQ(frame->GetTitle(), title);
+}
+
+// Offers of 300 MiB, told or not told beforehand: refused with the limit, and
+// the game never holds them (the peak of its resident memory grows far less).
+TEST_F(SessionTest, PastedOfferOverTheByteLimitIsRefusedBeforeItIsHeld)
+{
+    const long long OFFER = 300ll << 20;
+    struct Case
+    {
+        const char* name;
+        Offer offer;
+        // The offer's size is known before its bytes. One that is not is read a
+        // piece at a time, each piece freed; a sanitizer's quarantine keeps freed
+        // pieces resident, so its peak tells of the build, not of the game.
+        bool bPeakTold;
+    };
+    const Case cases[] = {
+        {"in pieces, announced", {Sends::Pieces, OFFER, "", OFFER}, true},
+        {"in one property", {Sends::OneProperty, OFFER, "", 0}, true},
+        {"in pieces, announced as small", {Sends::Pieces, OFFER, "", 1000}, false},
+    };
+    const std::string expected =
+        wxString::Format("The picture on the clipboard is too large: more than %lld bytes.",
+                         MAX_PASTED_BYTES)
+            .ToStdString();
+    // Building an offer that large takes the owner a while on a busy machine:
+    // only a refusal is the outcome looked for here.
+    g_nClipboardWaitMs = 600000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartWith("Piece_Size=80\n", "a.png");
+        const wxString title = frame->GetTitle();
+        const pid_t owner = StartClipboardOwner(c.offer);
+        ASSERT_GT(owner, 0);
+        const long nBeforeKb = StatusKb("VmRSS:");
+        ASSERT_TRUE(ResetPeakMemory());
+        LogCapture log;
+        EXPECT_TRUE(frame->PastePicture());
+        AwaitPicture();
+        const long nPeakKb = StatusKb("VmHWM:");
+        StopProcess(owner);
+        EXPECT_TRUE(log.Has(wxLOG_Message, expected)) << log.All();
+        EXPECT_EQ(frame->GetTitle(), title);
+        std::printf("%s: resident %ld kB before, peak %ld kB\n", c.name, nBeforeKb, nPeakKb);
+        // A tenth of the offer: the few pieces read and the toolkit's turns meanwhile.
+        if (c.bPeakTold)
+        {
+            EXPECT_LT(nPeakKb - nBeforeKb, OFFER / 10 / 1024);
+        }
+    }
+    g_nClipboardWaitMs = CLIPBOARD_WAIT_MS;
+}
+
+// A small picture offered by another program, in one property or in pieces
+// smaller than the picture, is pasted.
+TEST_F(SessionTest, SmallPictureOfferedByAnotherProgramIsPasted)
+{
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(NoiseImage(400, 300).SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string png(out.GetLength(), '\0');
+    out.CopyTo(&png[0], png.size());
+    ASSERT_GT(png.size(), 256u << 10) << "one piece would hold it";
+    const long long n = static_cast<long long>(png.size());
+    const Offer offers[] = {{Sends::OneProperty, n, png, 0}, {Sends::Pieces, n, png, n}};
+    for (const Offer& offer : offers)
+    {
+        SCOPED_TRACE(offer.sends == Sends::Pieces ? "in pieces" : "in one property");
+        StartWith("Piece_Size=80\n", nullptr);
+        const pid_t owner = StartClipboardOwner(offer);
+        ASSERT_GT(owner, 0);
+        LogCapture log;
+        EXPECT_TRUE(frame->PastePicture());
+        AwaitPicture();
+        StopProcess(owner);
+        EXPECT_EQ(log.All(), "");
+        EXPECT_EQ(frame->GetTitle(), "Puzzle from the clipboard ");
+        EXPECT_TRUE(IsPicture(g_Bitmap));
+    }
+}
+
+// The game's own copy of a picture too large for one property: its toolkit
+// answers in pieces from the event loop while the game reads them.
+TEST_F(SessionTest, GamesOwnLargeCopyIsPasted)
+{
+    StartWith("Piece_Size=80\n", nullptr);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(NoiseImage(800, 600))));
+    wxTheClipboard->Close();
+    LogCapture log;
+    EXPECT_TRUE(frame->PastePicture());
+    AwaitPicture();
+    EXPECT_EQ(log.All(), "");
+    EXPECT_EQ(frame->GetTitle(), "Puzzle from the clipboard ");
+    EXPECT_TRUE(IsPicture(g_Bitmap));
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
 }
 
 // Keys of the settings file in capitals, read under a Turkish locale, whose
