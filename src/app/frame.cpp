@@ -10,7 +10,7 @@
 #include "app/messages.h"
 #include "app/resources.h"
 #include "board/canvas.h"
-#include "board/keep.h"
+#include "assist/keep.h"
 #include "settings/assistance.h"
 #include "settings/options.h"
 

@@ -22,7 +22,7 @@
 #include "app/globals.h"
 #include "app/whole_file.h"
 #include "board/canvas.h"
-#include "board/keep.h"
+#include "assist/keep.h"
 #include "core/fitting.h"
 #include "core/picture_order.h"
 #include "core/game.h"
@@ -277,7 +277,7 @@ void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* k
 
 void MyFrame::LoadNextPicture()
 {
-    LoadPictureAfter(m_canvas->m_idPicture.strName);
+    LoadPictureAfter(m_canvas->m_keep.m_idPicture.strName);
 }
 
 void MyFrame::LoadPictureAfter(const wxString& current)
@@ -307,7 +307,7 @@ void MyFrame::LoadPictureAfter(const wxString& current)
             g_search.order.erase(at + 1, g_search.order.end());
     }
     // A file that has just failed is not tried again.
-    if (current != m_canvas->m_idPicture.strName)
+    if (current != m_canvas->m_keep.m_idPicture.strName)
         g_search.order.erase(std::remove(g_search.order.begin(), g_search.order.end(), current),
                              g_search.order.end());
     g_search.strFrom = current;

@@ -13,6 +13,8 @@
 #include "core/dwell.h"
 #include "core/original_view.h"
 #include "core/resume.h"
+#include "assist/keep.h"
+#include "assist/progress.h"
 #include "core/undo.h"
 
 class wxBitmap;
@@ -37,6 +39,8 @@ public:
     // A board cell the player may select, clip and swap: any but the top-left
     // one, which is the eye button and keeps its piece.
     bool IsPlayCell(const wxRect& cell) const;
+    // Writes the game beside the settings, when it is to be kept.
+    void KeepGame();
     int GetCellCount() const { return m_nCols * m_nRows; }
 
     // Drawing (board/drawing.cpp).
@@ -124,8 +128,6 @@ public:
     // The pointer in the original view: the dwell on its buttons. ptBefore
     // is where the pointer was seen before this motion.
     void TrackViewButtons(const wxPoint& ptBefore);
-    // Writes the game beside the settings, when it is to be kept.
-    void KeepGame();
     // The strip drawn with buttons nButton pixels square.
     const wxBitmap& BarStrip(int nButton);
     // The face of the original view's button k at percent of its size.
@@ -134,10 +136,7 @@ public:
     // that no drawing of the board waits for it.
     void DrawFacesAhead();
 
-    wxTimer m_timerProgress;
     wxTimer m_timerViewButton;
-    // The progress bands now on screen, to be taken off the cell again.
-    std::vector<wxRect> m_rectsProgress;
     // The targets the pointer dwells on, held with the player's tolerance and
     // memory: the current cell (with its bar), the hot button, the original
     // view's button. Their dwells' times run here; the timers only fire.
@@ -165,15 +164,15 @@ public:
     // while not drawn yet.
     std::array<wxBitmap, VIEW_BUTTONS> m_viewBitmaps;
     std::array<int, VIEW_BUTTONS> m_nViewBitmapPercent{};
-    // The player's swaps of this game that can still be undone.
-    std::vector<CellSwap> m_undo;
-    // The file the game on the board was made from; empty name when the
-    // picture did not come from the working folder.
-    PictureIdentity m_idPicture;
-    // The settings and grid the picture was fitted with.
-    BoardIdentity m_idBoard;
+
+    // The kept game and the undo history (assist/keep.h).
+    GameKeeper m_keep;
+    // The dwell's progress (assist/progress.h).
+    DwellProgress m_progress;
 
 private:
+    // The game as it stands, to be kept.
+    KeptGame GameNow() const;
     // Draws at once onto the board, outside a paint event: every drawing of
     // the board but the repaint goes through here.
     void DrawNow(const std::function<void(wxDC&)>& draw);
@@ -181,7 +180,6 @@ private:
     // with its clip and time; false (nothing changed) when it does not
     // belong to this picture and board or is already won.
     bool ResumeGame(const KeptGame& game);
-    void OnProgressTimer(wxTimerEvent& event);
     void OnViewButtonTimer(wxTimerEvent& event);
     // What the original view's buttons do.
     void PaceDwell(bool bSlower);
@@ -226,11 +224,7 @@ private:
     // bPassedToo, also for one whose memory has already run out.
     void KeepMemory(const DwellRule& rule, bool bPassedToo);
     // The area whose dwell is running and how far it has come; false when none.
-    bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
-    // The area the progress bands on screen were drawn for.
-    wxRect m_rectProgressArea;
-    // The kept game as last written, so that an unchanged game is not written again.
-    wxString m_strKeptText;
+    bool ProgressNow(ProgressSpot& spot);
 
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);

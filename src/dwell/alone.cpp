@@ -18,8 +18,6 @@
 
 namespace
 {
-// Often enough for the band to grow smoothly, about 30 steps a second.
-const int PROGRESS_TICK_MS = 33;
 // Inside a button the band keeps clear of its highlighted border.
 const int BUTTON_INSET = 5;
 const int BUTTON_BAND = 4;
@@ -40,12 +38,10 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
                                                     : m_dwellViewButton;
     target.Start(now, ms);
     m_wander.Begin(m_ptLast, target.GetRect());
-    // Its own timer: the dwell timers fire when they would without it.
-    if (MyAssistance::ShowsProgress() && !m_timerProgress.IsRunning())
-        m_timerProgress.Start(PROGRESS_TICK_MS, wxTIMER_CONTINUOUS);
+    m_progress.DwellStarted();
 }
 
-bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction)
+bool MyCanvas::ProgressNow(ProgressSpot& spot)
 {
     // A dwell whose timer has fired but whose event waits shows as complete;
     // one paused by a slip, as far as it had come.
@@ -56,16 +52,16 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
     };
     // The band keeps to the button's own proportions at any size.
     const auto button = [&](const wxRect& rect) {
-        area = rect;
-        inset = BUTTON_INSET * rect.width / BAR_BUTTON;
-        thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
+        spot.area = rect;
+        spot.inset = BUTTON_INSET * rect.width / BAR_BUTTON;
+        spot.thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
     };
     if (m_steady.eye.IsRunning() && MyAssistance::EyeDwells())
     {
-        area = m_steady.eye.GetRect();
-        inset = CELL_INSET;
-        thickness = ProgressThickness(area);
-        fraction = passed(m_timerEye, m_steady.eye);
+        spot.area = m_steady.eye.GetRect();
+        spot.inset = CELL_INSET;
+        spot.thickness = ProgressThickness(spot.area);
+        spot.fraction = passed(m_timerEye, m_steady.eye);
         return true;
     }
     if (m_nViewState == VIEW_ORIGINAL)
@@ -74,7 +70,7 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
             m_rectsViewButton[m_nViewButton].IsEmpty() || !m_dwellViewButton.IsRunning())
             return false;
         button(m_rectsViewButton[m_nViewButton]);
-        fraction = passed(m_timerViewButton, m_dwellViewButton);
+        spot.fraction = passed(m_timerViewButton, m_dwellViewButton);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -84,55 +80,23 @@ bool MyCanvas::ProgressNow(wxRect& area, int& inset, int& thickness, double& fra
         !m_rectBar.IsEmpty())
     {
         button(BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton));
-        fraction = passed(m_timerPress, m_dwellButton);
+        spot.fraction = passed(m_timerPress, m_dwellButton);
         return true;
     }
     if (m_bSelectPending && !m_bBarShown && IsPlayCell(m_rectCurrent))
     {
-        area = m_rectCurrent;
-        inset = CELL_INSET;
-        thickness = ProgressThickness(m_rectCurrent);
-        fraction = passed(m_timerSelect, m_dwellCell);
+        spot.area = m_rectCurrent;
+        spot.inset = CELL_INSET;
+        spot.thickness = ProgressThickness(m_rectCurrent);
+        spot.fraction = passed(m_timerSelect, m_dwellCell);
         return true;
     }
     return false;
 }
 
-void MyCanvas::OnProgressTimer(wxTimerEvent&)
-{
-    wxRect area;
-    int inset = 0, thickness = 0;
-    double fraction = 0;
-    if (!MyAssistance::ShowsProgress() || !ProgressNow(area, inset, thickness, fraction))
-    {
-        // Whatever ended the dwell has drawn its own picture over the band.
-        m_timerProgress.Stop();
-        return;
-    }
-    m_rectProgressArea = area;
-    m_rectsProgress = ProgressBands(area, inset, thickness, fraction);
-    DrawNow([this](wxDC& dc) {
-        // Red like the frame, edged in white so that it reads on any picture.
-        dc.SetPen(*wxWHITE_PEN);
-        dc.SetBrush(*wxRED_BRUSH);
-        for (const wxRect& band : m_rectsProgress)
-            dc.DrawRectangle(band);
-    });
-}
-
 void MyCanvas::EraseSelectProgress()
 {
-    if (m_rectProgressArea == m_rectCurrent && IsPicture(g_Bitmap))
-    {
-        // The bands lie inside the frame: the picture under them is all
-        // there is, whatever frame the cell has.
-        DrawNow([this](wxDC& dc) {
-            for (const wxRect& band : m_rectsProgress)
-                DrawPart(dc, *g_Bitmap, band, band.GetTopLeft());
-        });
-    }
-    m_rectsProgress.clear();
-    m_rectProgressArea = wxRect();
+    m_progress.TakeOff(m_rectCurrent);
 }
 
 const wxBitmap& MyCanvas::ViewButtonFace(int k, int percent)

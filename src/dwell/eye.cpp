@@ -69,8 +69,7 @@ void MyCanvas::OnEyeTimer(wxTimerEvent&)
 
 void MyCanvas::SwitchView()
 {
-    m_rectsProgress.clear();
-    m_rectProgressArea = wxRect();
+    m_progress.Clear();
     if (m_nViewState & VIEW_ORIGINAL)
     {
         m_nViewState = 0;
@@ -90,15 +89,13 @@ void MyCanvas::SwitchView()
 
 void MyCanvas::EraseEyeProgress()
 {
-    if (m_rectsProgress.empty() || m_rectProgressArea != m_steady.eye.GetRect())
+    if (!m_progress.IsOn(m_steady.eye.GetRect()))
         return;
     if (m_nViewState & VIEW_ORIGINAL)
+    {
         DrawNow([](wxDC& dc) { frame->MenuBitmap(dc); });
-    else if (IsPicture(g_Bitmap))
-        DrawNow([this](wxDC& dc) {
-            for (const wxRect& band : m_rectsProgress)
-                DrawPart(dc, *g_Bitmap, band, band.GetTopLeft());
-        });
-    m_rectsProgress.clear();
-    m_rectProgressArea = wxRect();
+        m_progress.Clear();
+    }
+    else
+        m_progress.TakeOff(m_steady.eye.GetRect());
 }
