@@ -146,7 +146,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
-    m_canvas->DrawViewButtons(dc);
+    m_canvas->m_viewButtons.Draw(dc);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)

@@ -11,6 +11,7 @@
 #include "core/bar.h"
 #include "core/eye.h"
 #include "core/game.h"
+#include "core/pace.h"
 #include "core/geometry.h"
 #include "settings/options.h"
 
@@ -55,7 +56,29 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
                                                     DrawPart(dc, *g_Bitmap, band,
                                                              band.GetTopLeft());
                                             });
-                                    }})
+                                    }}),
+      m_viewButtons(this, ViewButtonLink{
+                              [this] { return m_nViewState; },
+                              [this] { return m_ptLast; },
+                              [] { return IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(); },
+                              [] { return OnScrMenuBtn->GetSize(); },
+                              [this] { return m_rectPiece.GetSize(); },
+                              [this](const std::function<void(wxDC&)>& draw) { DrawNow(draw); },
+                              [this](wxTimer& timer, int ms) { StartDwell(timer, ms); },
+                              [this](wxTimer& timer, DwellTarget& target, DwellChange change,
+                                     bool& bPending)
+                              { FollowDwell(timer, target, change, bPending); },
+                              [this] { m_wander.Finish(); },
+                              [this] { return m_nPressTime; },
+                              [this](int under, const DwellRule& rule)
+                              { return ArrivedFromEye(under, rule); },
+                              [] { frame->LoadNextPicture(); },
+                              [this]
+                              {
+                                  frame->UpdateConfig();
+                                  frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
+                              },
+                              [this] { UndoSwap(); }})
 {
     m_nSelectTime = MyOptions::GetSelectTime();
     m_nPressTime = MyOptions::GetButtonTime();
@@ -66,8 +89,6 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[3] = ACTION_CLIP;
     // The play-alone timers have handlers of their own: the dwell handler
     // never sees their ticks.
-    m_timerViewButton.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
     m_timerMemory.SetOwner(this, wxNewId());
     Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
     m_timerEye.SetOwner(this, wxNewId());
@@ -107,13 +128,7 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nBarFirst = -1;
     m_nHotButton = -1;
     m_nDrawnButton = -1;
-    // A pointer resting on the next-picture button presses it again only
-    // after leaving it.
-    if (m_nViewButtonState == 1)
-        m_nViewButtonState = 2;
-    if (m_timerViewButton.IsRunning())
-        m_timerViewButton.Stop();
-    m_dwellViewButton.Finish();
+    m_viewButtons.NewGame();
     m_dwellCell.Forget();
     m_dwellButton.Forget();
     m_timerMemory.Stop();

@@ -15,6 +15,7 @@
 #include "core/resume.h"
 #include "assist/keep.h"
 #include "assist/progress.h"
+#include "assist/view_buttons.h"
 #include "core/undo.h"
 
 class wxBitmap;
@@ -115,34 +116,22 @@ public:
     // Side of the shown bar's buttons: the strip's own 72, or larger.
     int m_nBarButton = 72;
 
-    // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
-    // the buttons of the original view (next picture, slower, faster, undo),
-    // and the game kept on disk.
+    // Playing alone (dwell/alone.cpp, assist/): the parts' calls into the board.
     // Starts a one-shot dwell timer and notes when, for its progress.
     void StartDwell(wxTimer& timer, int ms);
     // Takes the progress off the current cell, before its frame turns white.
     void EraseSelectProgress();
-    // Draws the buttons of the original view that are switched on and have
-    // room, the one under the pointer highlighted.
-    void DrawViewButtons(wxDC& dc);
-    // The pointer in the original view: the dwell on its buttons. ptBefore
-    // is where the pointer was seen before this motion.
-    void TrackViewButtons(const wxPoint& ptBefore);
     // The strip drawn with buttons nButton pixels square.
     const wxBitmap& BarStrip(int nButton);
-    // The face of the original view's button k at percent of its size.
-    const wxBitmap& ViewButtonFace(int k, int percent);
     // Draws the faces of the buttons switched on at their size ahead, so
     // that no drawing of the board waits for it.
     void DrawFacesAhead();
 
-    wxTimer m_timerViewButton;
     // The targets the pointer dwells on, held with the player's tolerance and
     // memory: the current cell (with its bar), the hot button, the original
     // view's button. Their dwells' times run here; the timers only fire.
     DwellTarget m_dwellCell;
     DwellTarget m_dwellButton;
-    DwellTarget m_dwellViewButton;
     // Fires when a slip has lasted the memory, to lose its target.
     wxTimer m_timerMemory;
     // A shaky pointer's play: the eye's rest, where it pressed, whether it
@@ -152,23 +141,13 @@ public:
     wxTimer m_timerEye;
     // How far the pointer wanders during the rests that ran their dwell.
     RestWander m_wander;
-    // Where the original view's buttons stand (by VIEW_NEXT...); empty while
-    // one is not shown.
-    ViewButtonRects m_rectsViewButton;
-    // The original view's button under the pointer (VIEW_NEXT..., -1 none),
-    // and the pointer on it: 0 off it, 1 resting (its dwell runs), 2 pressed
-    // (a new press needs the pointer to leave first).
-    int m_nViewButton = -1;
-    int m_nViewButtonState = 0;
-    // The buttons' faces, each at the size (percent) it was last drawn; 0
-    // while not drawn yet.
-    std::array<wxBitmap, VIEW_BUTTONS> m_viewBitmaps;
-    std::array<int, VIEW_BUTTONS> m_nViewBitmapPercent{};
 
     // The kept game and the undo history (assist/keep.h).
     GameKeeper m_keep;
     // The dwell's progress (assist/progress.h).
     DwellProgress m_progress;
+    // The original view's buttons (assist/view_buttons.h).
+    ViewButtons m_viewButtons;
 
 private:
     // The game as it stands, to be kept.
@@ -180,9 +159,7 @@ private:
     // with its clip and time; false (nothing changed) when it does not
     // belong to this picture and board or is already won.
     bool ResumeGame(const KeptGame& game);
-    void OnViewButtonTimer(wxTimerEvent& event);
-    // What the original view's buttons do.
-    void PaceDwell(bool bSlower);
+    // The undo button's move.
     void UndoSwap();
     // The swap button's move, kept for undo.
     void PlayerSwap();

@@ -23,9 +23,6 @@ const int BUTTON_INSET = 5;
 const int BUTTON_BAND = 4;
 // Just inside the one-pixel frame of a cell.
 const int CELL_INSET = 1;
-// The original view's buttons are the eye's size, or larger.
-const int VIEW_BUTTON = 76;
-const char* const VIEW_ARTWORK[VIEW_BUTTONS] = {"NextBtn", "SlowerBtn", "FasterBtn", "UndoBtn"};
 }
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
@@ -35,7 +32,7 @@ void MyCanvas::StartDwell(wxTimer& timer, int ms)
     DwellTarget& target = &timer == &m_timerSelect  ? m_dwellCell
                           : &timer == &m_timerPress ? m_dwellButton
                           : &timer == &m_timerEye   ? m_steady.eye
-                                                    : m_dwellViewButton;
+                                                    : m_viewButtons.m_dwellViewButton;
     target.Start(now, ms);
     m_wander.Begin(m_ptLast, target.GetRect());
     m_progress.DwellStarted();
@@ -66,11 +63,11 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
     }
     if (m_nViewState == VIEW_ORIGINAL)
     {
-        if (m_nViewButtonState != 1 || m_nViewButton < 0 ||
-            m_rectsViewButton[m_nViewButton].IsEmpty() || !m_dwellViewButton.IsRunning())
+        wxRect rect;
+        if (!m_viewButtons.Resting(rect))
             return false;
-        button(m_rectsViewButton[m_nViewButton]);
-        spot.fraction = passed(m_timerViewButton, m_dwellViewButton);
+        button(rect);
+        spot.fraction = passed(m_viewButtons.m_timerViewButton, m_viewButtons.m_dwellViewButton);
         return true;
     }
     // The game is on screen off the eye cell, and during a visit begun in it.
@@ -99,109 +96,11 @@ void MyCanvas::EraseSelectProgress()
     m_progress.TakeOff(m_rectCurrent);
 }
 
-const wxBitmap& MyCanvas::ViewButtonFace(int k, int percent)
-{
-    if (m_nViewBitmapPercent[k] != percent)
-    {
-        // Drawn from the vectors at the size shown, never scaled from pixels.
-        m_viewBitmaps[k] = ResourceBitmap(VIEW_ARTWORK[k], percent);
-        m_nViewBitmapPercent[k] = percent;
-    }
-    return m_viewBitmaps[k];
-}
-
 void MyCanvas::DrawFacesAhead()
 {
     const int percent = MyAssistance::ButtonSize();
     BarStrip(ScaledButton(BAR_BUTTON, percent));
-    const bool bPace = MyAssistance::ShowsPaceButtons();
-    const bool bOn[VIEW_BUTTONS] = {MyAssistance::ShowsNextPicture(), bPace, bPace,
-                                    MyAssistance::OffersUndo()};
-    for (int k = 0; k < VIEW_BUTTONS; ++k)
-        if (bOn[k])
-            ViewButtonFace(k, percent);
-}
-
-void MyCanvas::DrawViewButtons(wxDC& dc)
-{
-    m_rectsViewButton = ViewButtonRects();
-    if (!IsPicture(g_Bitmap))
-        return;
-    const int percent = MyAssistance::ButtonSize();
-    const int n = ScaledButton(VIEW_BUTTON, percent);
-    const bool bPace = MyAssistance::ShowsPaceButtons();
-    m_rectsViewButton = PlaceViewButtons(
-        g_Bitmap->GetSize(), m_rectPiece.GetSize(), OnScrMenuBtn->GetSize(), n,
-        {MyAssistance::ShowsNextPicture(), bPace, bPace, MyAssistance::OffersUndo()});
-    for (int k = 0; k < VIEW_BUTTONS; ++k)
-    {
-        const wxRect& rect = m_rectsViewButton[k];
-        if (rect.IsEmpty())
-            continue;
-        dc.DrawBitmap(ViewButtonFace(k, percent), rect.GetTopLeft(), false);
-        if (k == m_nViewButton && m_nViewButtonState == 1)
-        {
-            // The bar's buttons show the pointer by a dark, heavier border.
-            const int scale = rect.width;
-            dc.SetPen(wxPen(wxColour(20, 20, 20), 4 * scale / VIEW_BUTTON));
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            dc.DrawRoundedRectangle(wxRect(rect).Deflate(2 * scale / VIEW_BUTTON),
-                                    8.0 * scale / VIEW_BUTTON);
-        }
-    }
-}
-
-void MyCanvas::TrackViewButtons(const wxPoint& ptBefore)
-{
-    // Only the original view off the eye cell shows the buttons to rest on;
-    // a visit begun in that view still shows them, un-highlighted.
-    const bool bShown = m_nViewState == VIEW_ORIGINAL ||
-                        m_nViewState == (VIEW_VISIT | VIEW_SWITCHED);
-    const bool bInView = m_nViewState == VIEW_ORIGINAL;
-    const DwellRule rule = MyAssistance::GetDwellRule();
-    // One press per rest: a rest that began anywhere but on the pressed
-    // button (it may have moved with a picture of another width) is a new one.
-    if (m_nViewButtonState == 2)
-    {
-        const wxRect& pressed = m_rectsViewButton[m_nViewButton];
-        if (!HoldsArea(pressed.Contains(ptBefore), ptBefore, pressed, rule.nTolerancePx))
-            m_nViewButtonState = 0;
-    }
-    int under = -1;
-    if (bInView)
-        for (int k = 0; k < VIEW_BUTTONS; ++k)
-            if (m_rectsViewButton[k].Contains(m_ptLast))
-                under = k;
-    const bool bDeliberate = ArrivedFromEye(under, rule);
-    if (m_nViewButtonState != 0 && bInView)
-    {
-        const DwellChange change = m_dwellViewButton.Follow(
-            under == m_nViewButton, m_ptLast, NowMs(), rule, under >= 0 && under != m_nViewButton);
-        bool bPending = m_nViewButtonState == 1;
-        FollowDwell(m_timerViewButton, m_dwellViewButton, change, bPending);
-        // Held, or away no longer than the memory: the button keeps its rest.
-        if (!IsLost(change))
-            return;
-    }
-    if (m_nViewButtonState == 0 && under < 0)
-        return;
-    // Off the button, or onto another: the old one's dwell ends unpressed.
-    const bool bWasHighlighted = m_nViewButtonState == 1;
-    if (m_timerViewButton.IsRunning())
-        m_timerViewButton.Stop();
-    m_dwellViewButton.Forget();
-    m_nViewButton = under;
-    m_nViewButtonState = under < 0 ? 0 : 1;
-    if (bShown && (bWasHighlighted || m_nViewButtonState == 1))
-        DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
-    if (m_nViewButtonState == 1)
-    {
-        m_dwellViewButton.Aim(m_rectsViewButton[under]);
-        // A shaky pointer's gaze that wanders onto a button is highlighted
-        // on it, but presses only when it came straight from the eye.
-        if (bDeliberate)
-            StartDwell(m_timerViewButton, m_nPressTime);
-    }
+    m_viewButtons.DrawFacesAhead(percent);
 }
 
 bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
@@ -228,7 +127,7 @@ bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
         return false;
     }
     // A rest anywhere on the way is a look at the picture: what follows is looking too.
-    const int nTolerance = rule.On(wxSize(VIEW_BUTTON, VIEW_BUTTON)).nTolerancePx;
+    const int nTolerance = rule.On(wxSize(VIEW_BUTTON_PX, VIEW_BUTTON_PX)).nTolerancePx;
     if (under < 0 && m_steady.watch.Rested(m_ptLast, now, nTolerance, m_nPressTime))
         m_steady.bFromEye = false;
     return m_steady.bFromEye;
@@ -236,10 +135,7 @@ bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
 
 void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
 {
-    // The pointer has gone out of the window: its next rest on a button of
-    // the original view, wherever that then stands, is a new one.
-    if (m_nViewButtonState == 2)
-        m_nViewButtonState = 0;
+    m_viewButtons.PointerLeft();
     if (MyAssistance::GetDwellRule().IsSteady())
     {
         m_steady.bOutside = true;
@@ -272,44 +168,9 @@ void MyCanvas::PauseOutside()
     pause(m_timerSelect, m_dwellCell, m_bSelectPending);
     if (m_nHotButton >= 0)
         pause(m_timerPress, m_dwellButton, m_bPressPending);
-    bool bViewPending = m_nViewButtonState == 1 && m_dwellViewButton.IsRunning();
-    pause(m_timerViewButton, m_dwellViewButton, bViewPending);
+    bool bViewPending =
+        m_viewButtons.m_nViewButtonState == 1 && m_viewButtons.m_dwellViewButton.IsRunning();
+    pause(m_viewButtons.m_timerViewButton, m_viewButtons.m_dwellViewButton, bViewPending);
     bool bEyePending = m_steady.eye.IsRunning();
     pause(m_timerEye, m_steady.eye, bEyePending);
-}
-
-void MyCanvas::OnViewButtonTimer(wxTimerEvent&)
-{
-    if (m_nViewButtonState != 1 || m_nViewState != VIEW_ORIGINAL || m_dwellViewButton.IsAway() ||
-        !m_dwellViewButton.IsRunning())
-        return;
-    m_dwellViewButton.Finish();
-    m_wander.Finish();
-    m_nViewButtonState = 2;
-    DrawNow([this](wxDC& dc) { DrawViewButtons(dc); });
-    switch (m_nViewButton)
-    {
-    case VIEW_NEXT:
-        frame->LoadNextPicture();
-        break;
-    case VIEW_SLOWER:
-    case VIEW_FASTER:
-        PaceDwell(m_nViewButton == VIEW_SLOWER);
-        break;
-    case VIEW_UNDO:
-        UndoSwap();
-        break;
-    }
-}
-
-void MyCanvas::PaceDwell(bool bSlower)
-{
-    const int nSelect = PacedTime(MyOptions::GetSelectTime(), bSlower);
-    const int nPress = PacedTime(MyOptions::GetButtonTime(), bSlower);
-    MyOptions::m_strSelect = wxString::Format("%d", nSelect);
-    MyOptions::m_strButton = wxString::Format("%d", nPress);
-    MyOptions::WriteConfig();
-    // Running dwells keep their time; the next ones take the new one.
-    frame->UpdateConfig();
-    frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
 }

@@ -70,7 +70,7 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     }
     if (MyAssistance::EyeDwells())
         TrackEyeDwell(bOnEye, cell);
-    TrackViewButtons(ptBefore);
+    m_viewButtons.Track(ptBefore);
     m_wander.Add(m_ptLast, RestTarget());
     KeepMemory(rule, true);
     ShowRunningText();
@@ -95,8 +95,8 @@ bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)
 
 wxRect MyCanvas::RestTarget() const
 {
-    for (const DwellTarget* target : {&m_dwellButton, &m_dwellCell, &m_dwellViewButton,
-                                      &m_steady.eye})
+    for (const DwellTarget* target :
+         {&m_dwellButton, &m_dwellCell, &m_viewButtons.m_dwellViewButton, &m_steady.eye})
         if (target->IsRunning() && !target->IsAway())
             return target->GetRect();
     return wxRect();
@@ -137,7 +137,7 @@ void MyCanvas::KeepMemory(const DwellRule& rule, bool bPassedToo)
     const long long now = NowMs();
     long long llEndMs = -1;
     for (const DwellTarget* target :
-         {&m_dwellCell, &m_dwellButton, &m_dwellViewButton, &m_steady.eye})
+         {&m_dwellCell, &m_dwellButton, &m_viewButtons.m_dwellViewButton, &m_steady.eye})
     {
         const long long end = target->MemoryEndMs(rule);
         if (end >= 0 && (bPassedToo || end > now) && (llEndMs < 0 || end < llEndMs))

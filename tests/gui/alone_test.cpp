@@ -151,11 +151,11 @@ protected:
     // Rests on a button of the original view until it is pressed, then leaves it.
     void PressViewButton(int button)
     {
-        const wxRect place = c->m_rectsViewButton[button];
+        const wxRect place = c->m_viewButtons.m_rectsViewButton[button];
         ASSERT_FALSE(place.IsEmpty()) << button;
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nViewButton, button);
-        ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+        ASSERT_EQ(c->m_viewButtons.m_nViewButton, button);
+        ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
         MoveTo(Centre(Cell(4)));
     }
 
@@ -254,14 +254,14 @@ TEST_F(AloneTest, NextPictureButtonOnlyWhenSwitchedOn)
     const wxRect place(960 - 76, 0, 76, 76);
     EXPECT_FALSE(SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize())));
     MoveTo(Centre(place));
-    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
 
     MyAssistance::m_strNextPicture = "1";
     c->Refresh();
     ASSERT_TRUE(WaitFor([&] {
         return SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectsViewButton[VIEW_NEXT], place);
+    EXPECT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], place);
 }
 
 TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
@@ -279,7 +279,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     {
         ASSERT_EQ(c->m_nViewState, 1);
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nViewButtonState, 1);
+        ASSERT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
         // The highlight: the button with a dark border.
         const wxImage screen = GrabWindow(c);
         EXPECT_LT(screen.GetRed(place.x + 2, place.y + 38), 40);
@@ -290,7 +290,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
         EXPECT_EQ(c->m_nSeconds, 0);
         // Resting on the button presses it once: a new press needs the pointer to leave.
         MoveTo(Centre(place) + wxPoint(1, 0));
-        EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+        EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
         MoveTo(Centre(Cell(4)));
     }
 }
@@ -307,11 +307,11 @@ TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
     StartAgain();
     ASSERT_EQ(c->m_keep.m_idPicture.strName, "a.png");
     ASSERT_TRUE(
-        WaitFor([&] { return c->m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
+        WaitFor([&] { return c->m_viewButtons.m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
 
     // Onto the button, and a little further on it: what follows a crossing is motion.
     const auto rest = [&] {
-        const wxPoint at = ScreenOrigin(c) + Centre(c->m_rectsViewButton[VIEW_NEXT]);
+        const wxPoint at = ScreenOrigin(c) + Centre(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT]);
         WarpRealPointer(at);
         Pump(30);
         WarpRealPointer(at + wxPoint(2, 1));
@@ -320,7 +320,7 @@ TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
     ASSERT_TRUE(WaitFor([&] { return c->m_keep.m_idPicture.strName == "b.png"; }, WAIT_MS));
     ASSERT_TRUE(WaitFor([&] {
         return c->GetClientSize().x == 640 &&
-               c->m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
+               c->m_viewButtons.m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
     }, WAIT_MS));
     Pump(100);
     EXPECT_EQ(c->m_keep.m_idPicture.strName, "b.png");
@@ -485,8 +485,8 @@ TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
     EXPECT_TRUE(c->m_keep.Undo().empty());
     PassEye(4);
     ASSERT_EQ(c->m_nViewState, 1);
-    MoveTo(Centre(c->m_rectsViewButton[VIEW_UNDO]));
-    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    MoveTo(Centre(c->m_viewButtons.m_rectsViewButton[VIEW_UNDO]));
+    ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
     EXPECT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -517,12 +517,12 @@ TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
     Start("Button_Size=200\nNext_Picture=1\nUndo=1\n", {"a.png", "b.png"});
     const wxImage arrow = ResourceBitmap("NextBtn", 200).ConvertToImage();
     ASSERT_EQ(arrow.GetSize(), wxSize(152, 152));
-    ASSERT_EQ(c->m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
+    ASSERT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
     EXPECT_TRUE(WaitFor([&] {
-        return SamePixels(GrabWindow(c), c->m_rectsViewButton[VIEW_NEXT], arrow,
+        return SamePixels(GrabWindow(c), c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], arrow,
                           wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
+    EXPECT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
 
     // A bar of two 144-pixel buttons beside cell 4, drawn from the strip at 200 %.
     ASSERT_NO_FATAL_FAILURE(RaiseClippedBar(4));
@@ -548,22 +548,22 @@ TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
     Start("Pace_Buttons=1\nButton_Size=200\nPointer_Tolerance=20\nDwell_Memory=800\n", {"a.png"},
           500);
     ASSERT_EQ(c->m_nViewState, 1);
-    const wxRect slower = c->m_rectsViewButton[VIEW_SLOWER];
+    const wxRect slower = c->m_viewButtons.m_rectsViewButton[VIEW_SLOWER];
     ASSERT_EQ(slower.GetSize(), wxSize(152, 152));
     MoveTo(Centre(Cell(4)));
     MoveTo(Centre(slower));
-    ASSERT_EQ(c->m_nViewButtonState, 1);
+    ASSERT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
     // Within the tolerance, off the button: still resting on it.
     MoveTo(wxPoint(slower.x - 10, slower.y + 40));
-    EXPECT_EQ(c->m_nViewButton, VIEW_SLOWER);
-    EXPECT_EQ(c->m_nViewButtonState, 1);
+    EXPECT_EQ(c->m_viewButtons.m_nViewButton, VIEW_SLOWER);
+    EXPECT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
     // Further away, within the memory: the dwell waits, and goes on when back.
     MoveTo(wxPoint(slower.x - 60, slower.y + 40));
-    EXPECT_EQ(c->m_nViewButtonState, 1);
-    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    EXPECT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
+    EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
     MoveTo(Centre(slower));
-    EXPECT_TRUE(c->m_timerViewButton.IsRunning());
-    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_TRUE(c->m_viewButtons.m_timerViewButton.IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
     EXPECT_EQ(c->m_nPressTime, 750);
 
     // A bar of 144-pixel buttons: just below its clip button is still on it.
