@@ -111,6 +111,9 @@ public:
     wxRect m_rectBarSrc{0, 0, 0, 0};
     int m_nBarSide = 0;
     int m_nBarFirst = -1;
+    // With a tolerance or memory set, the side of the current cell the pointer
+    // came in from: its bar stands there when it can.
+    int m_nCameFrom = 0;
     int m_nHotButton = -1;
     int m_nDrawnButton = -1;
     // Side of the shown bar's buttons: the strip's own 72, or larger.
@@ -222,7 +225,7 @@ private:
     void EndEyeVisit();
     void KeepClock();
     void RestartPress(int nPrevHot, bool bFromPiece);
-    void TrackCell(const wxRect& cell);
+    void TrackCell(const wxRect& cell, const wxPoint& ptBefore);
     // The rest that pressed a bar button goes on where the button stood: it
     // selects nothing there until the pointer moves on.
     bool StillPressRest(const DwellRule& rule);

@@ -30,7 +30,8 @@ int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
     const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
     const BarLayout bar = PlaceBar(cell, board, m_bClipped,
-                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast);
+                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast,
+                                   MyAssistance::GetDwellRule().IsSteady() ? m_nCameFrom : BAR_NONE);
     m_nBarButton = bar.nButton;
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;

@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "core/bar.h"
 #include "core/eye.h"
 #include "core/game.h"
 #include "core/geometry.h"
@@ -65,7 +66,7 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
         if (!(m_nViewState & VIEW_ORIGINAL))
         {
             RestartPress(nPrevHot, bFromPiece);
-            TrackCell(cell);
+            TrackCell(cell, ptBefore);
         }
     }
     if (MyAssistance::EyeDwells())
@@ -248,7 +249,7 @@ void MyCanvas::RestartPress(int nPrevHot, bool bFromPiece)
     m_bPressPending = true;
 }
 
-void MyCanvas::TrackCell(const wxRect& cell)
+void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
 {
     const DwellRule rule = MyAssistance::GetDwellRule();
     // The bar hangs off the current cell: near either, the pointer is still with the cell.
@@ -283,6 +284,9 @@ void MyCanvas::TrackCell(const wxRect& cell)
     RectShow(m_rectCurrent, cell);
     m_bBarShown = false;
     m_bSelectPending = false;
+    // A reading gaze goes on away from where it came in, and so the bar there
+    // is out of its way.
+    m_nCameFrom = rule.IsSteady() ? SideCameFrom(ptBefore, m_ptLast) : BAR_NONE;
     m_rectCurrent = cell;
     if (m_timerSelect.IsRunning())
         m_timerSelect.Stop();
