@@ -160,7 +160,7 @@ void MyFrame::OnOptions(wxCommandEvent&)
 
 void MyFrame::OnAssistance(wxCommandEvent&)
 {
-    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_wander, m_canvas->m_rectPiece.GetSize());
+    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_hold.m_wander, m_canvas->m_rectPiece.GetSize());
     const bool bChanged = dialog->ShowModal() == wxID_OK;
     delete dialog;
     if (!bChanged)

@@ -4,9 +4,9 @@
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
-#include <wx/time.h>
 
 #include "app/resources.h"
+#include "assist/pointer_hold.h"
 #include "core/bar.h"
 #include "core/eye.h"
 #include "core/pace.h"
@@ -18,11 +18,6 @@ namespace
 // The buttons are the eye's size, or larger.
 const int VIEW_BUTTON = VIEW_BUTTON_PX;
 const char* const VIEW_ARTWORK[VIEW_BUTTONS] = {"NextBtn", "SlowerBtn", "FasterBtn", "UndoBtn"};
-
-long long NowMs()
-{
-    return wxGetLocalTimeMillis().GetValue();
-}
 
 // Which buttons the settings switch on, by index.
 std::array<bool, VIEW_BUTTONS> ButtonsOn()
@@ -112,7 +107,7 @@ void ViewButtons::Track(const wxPoint& ptBefore)
     if (m_nViewButtonState != 0 && bInView)
     {
         const DwellChange change = m_dwellViewButton.Follow(
-            under == m_nViewButton, ptLast, NowMs(), rule, under >= 0 && under != m_nViewButton);
+            under == m_nViewButton, ptLast, PointerHold::NowMs(), rule, under >= 0 && under != m_nViewButton);
         bool bPending = m_nViewButtonState == 1;
         m_link.followDwell(m_timerViewButton, m_dwellViewButton, change, bPending);
         // Held, or away no longer than the memory: the button keeps its rest.

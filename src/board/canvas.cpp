@@ -67,8 +67,8 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
                               [this](wxTimer& timer, int ms) { StartDwell(timer, ms); },
                               [this](wxTimer& timer, DwellTarget& target, DwellChange change,
                                      bool& bPending)
-                              { FollowDwell(timer, target, change, bPending); },
-                              [this] { m_wander.Finish(); },
+                              { PointerHold::FollowDwell(timer, target, change, bPending); },
+                              [this] { m_hold.m_wander.Finish(); },
                               [this] { return m_nPressTime; },
                               [this](int under, const DwellRule& rule)
                               { return ArrivedFromEye(under, rule); },
@@ -78,7 +78,8 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
                                   frame->UpdateConfig();
                                   frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
                               },
-                              [this] { UndoSwap(); }})
+                              [this] { UndoSwap(); }}),
+      m_hold(this, HoldLink{[this] { LoseSlippedTarget(); }})
 {
     m_nSelectTime = MyOptions::GetSelectTime();
     m_nPressTime = MyOptions::GetButtonTime();
@@ -89,10 +90,9 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[3] = ACTION_CLIP;
     // The play-alone timers have handlers of their own: the dwell handler
     // never sees their ticks.
-    m_timerMemory.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
-    m_timerEye.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_timerEye.GetId());
+    m_hold.Watch(m_viewButtons.m_dwellViewButton);
+    m_hold.m_timerEye.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_hold.m_timerEye.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -129,13 +129,7 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nHotButton = -1;
     m_nDrawnButton = -1;
     m_viewButtons.NewGame();
-    m_dwellCell.Forget();
-    m_dwellButton.Forget();
-    m_timerMemory.Stop();
-    m_timerEye.Stop();
-    const bool bOutside = m_steady.bOutside;
-    m_steady = SteadyPlay();
-    m_steady.bOutside = bOutside;
+    m_hold.NewGame();
     m_keep.NewGame();
     // A face drawn larger takes some 30 ms: here, not when the first bar
     // springs up or the original view is shown.

@@ -14,6 +14,7 @@
 #include "core/original_view.h"
 #include "core/resume.h"
 #include "assist/keep.h"
+#include "assist/pointer_hold.h"
 #include "assist/progress.h"
 #include "assist/view_buttons.h"
 #include "core/undo.h"
@@ -111,9 +112,6 @@ public:
     wxRect m_rectBarSrc{0, 0, 0, 0};
     int m_nBarSide = 0;
     int m_nBarFirst = -1;
-    // With a tolerance or memory set, the side of the current cell the pointer
-    // came in from: its bar stands there when it can.
-    int m_nCameFrom = 0;
     int m_nHotButton = -1;
     int m_nDrawnButton = -1;
     // Side of the shown bar's buttons: the strip's own 72, or larger.
@@ -130,20 +128,6 @@ public:
     // that no drawing of the board waits for it.
     void DrawFacesAhead();
 
-    // The targets the pointer dwells on, held with the player's tolerance and
-    // memory: the current cell (with its bar), the hot button, the original
-    // view's button. Their dwells' times run here; the timers only fire.
-    DwellTarget m_dwellCell;
-    DwellTarget m_dwellButton;
-    // Fires when a slip has lasted the memory, to lose its target.
-    wxTimer m_timerMemory;
-    // A shaky pointer's play: the eye's rest, where it pressed, whether it
-    // is outside the window.
-    SteadyPlay m_steady;
-    // The rest on the eye cell, when the eye dwells.
-    wxTimer m_timerEye;
-    // How far the pointer wanders during the rests that ran their dwell.
-    RestWander m_wander;
 
     // The kept game and the undo history (assist/keep.h).
     GameKeeper m_keep;
@@ -151,6 +135,9 @@ public:
     DwellProgress m_progress;
     // The original view's buttons (assist/view_buttons.h).
     ViewButtons m_viewButtons;
+    // The dwell targets held with the player's tolerance and memory, the
+    // steady rules' state and the wander (assist/pointer_hold.h).
+    PointerHold m_hold;
 
 private:
     // The game as it stands, to be kept.
@@ -166,7 +153,8 @@ private:
     void UndoSwap();
     // The swap button's move, kept for undo.
     void PlayerSwap();
-    void OnMemoryTimer(wxTimerEvent& event);
+    // A slip has lasted the memory with the pointer still: its target is lost.
+    void LoseSlippedTarget();
     void OnLeaveWindow(wxMouseEvent& event);
     void OnEyeTimer(wxTimerEvent& event);
     // The pointer has left the window: with a steady rule, every running
@@ -186,23 +174,11 @@ private:
     void SwitchView();
     // Takes a progress band off the eye cell.
     void EraseEyeProgress();
-    // Where the running dwell's target is, while the pointer holds it; empty
-    // when none runs or the pointer is away from it.
-    wxRect RestTarget() const;
     // A clip is dropped when a bar raised for another cell goes unused.
     void DropClipOfUnusedBar();
-    // The time the dwell targets keep.
-    static long long NowMs();
-    // A dwell timer follows its target: paused while the pointer is away,
-    // going on with what was left when it comes back, given up when the
-    // memory lapses (then pending is cleared).
-    void FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change, bool& bPending);
     // The hot button as the tolerance and memory hold it, given the column
     // under the pointer by the strict hit test.
     int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
-    // Keeps the memory timer for the earliest slip that may lapse; with
-    // bPassedToo, also for one whose memory has already run out.
-    void KeepMemory(const DwellRule& rule, bool bPassedToo);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(ProgressSpot& spot);
 

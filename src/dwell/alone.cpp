@@ -27,14 +27,11 @@ const int CELL_INSET = 1;
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
-    timer.Start(ms, wxTIMER_ONE_SHOT);
-    const long long now = NowMs();
-    DwellTarget& target = &timer == &m_timerSelect  ? m_dwellCell
-                          : &timer == &m_timerPress ? m_dwellButton
-                          : &timer == &m_timerEye   ? m_steady.eye
-                                                    : m_viewButtons.m_dwellViewButton;
-    target.Start(now, ms);
-    m_wander.Begin(m_ptLast, target.GetRect());
+    DwellTarget& target = &timer == &m_timerSelect       ? m_hold.m_dwellCell
+                          : &timer == &m_timerPress      ? m_hold.m_dwellButton
+                          : &timer == &m_hold.m_timerEye ? m_hold.m_steady.eye
+                                                         : m_viewButtons.m_dwellViewButton;
+    m_hold.StartDwell(timer, target, ms, m_ptLast);
     m_progress.DwellStarted();
 }
 
@@ -45,7 +42,7 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
     const auto passed = [](const wxTimer& timer, const DwellTarget& target) {
         if (!timer.IsRunning() && !target.IsAway())
             return 1.0;
-        return DwellFraction(target.ElapsedMs(NowMs()), target.GetDwellMs());
+        return DwellFraction(target.ElapsedMs(PointerHold::NowMs()), target.GetDwellMs());
     };
     // The band keeps to the button's own proportions at any size.
     const auto button = [&](const wxRect& rect) {
@@ -53,12 +50,12 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
         spot.inset = BUTTON_INSET * rect.width / BAR_BUTTON;
         spot.thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
     };
-    if (m_steady.eye.IsRunning() && MyAssistance::EyeDwells())
+    if (m_hold.m_steady.eye.IsRunning() && MyAssistance::EyeDwells())
     {
-        spot.area = m_steady.eye.GetRect();
+        spot.area = m_hold.m_steady.eye.GetRect();
         spot.inset = CELL_INSET;
         spot.thickness = ProgressThickness(spot.area);
-        spot.fraction = passed(m_timerEye, m_steady.eye);
+        spot.fraction = passed(m_hold.m_timerEye, m_hold.m_steady.eye);
         return true;
     }
     if (m_nViewState == VIEW_ORIGINAL)
@@ -77,7 +74,7 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
         !m_rectBar.IsEmpty())
     {
         button(BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton));
-        spot.fraction = passed(m_timerPress, m_dwellButton);
+        spot.fraction = passed(m_timerPress, m_hold.m_dwellButton);
         return true;
     }
     if (m_bSelectPending && !m_bBarShown && IsPlayCell(m_rectCurrent))
@@ -85,7 +82,7 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
         spot.area = m_rectCurrent;
         spot.inset = CELL_INSET;
         spot.thickness = ProgressThickness(m_rectCurrent);
-        spot.fraction = passed(m_timerSelect, m_dwellCell);
+        spot.fraction = passed(m_timerSelect, m_hold.m_dwellCell);
         return true;
     }
     return false;
@@ -107,30 +104,30 @@ bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
 {
     if (!rule.IsSteady())
         return true;
-    const long long now = NowMs();
+    const long long now = PointerHold::NowMs();
     const wxRect eye(wxPoint(0, 0), m_rectPiece.GetSize());
     // The view has just come up: the way to its buttons starts here.
-    const bool bEntered = m_nViewState == VIEW_ORIGINAL && !m_steady.bWasOriginal;
-    m_steady.bWasOriginal = m_nViewState == VIEW_ORIGINAL;
+    const bool bEntered = m_nViewState == VIEW_ORIGINAL && !m_hold.m_steady.bWasOriginal;
+    m_hold.m_steady.bWasOriginal = m_nViewState == VIEW_ORIGINAL;
     if (bEntered && under < 0)
     {
-        m_steady.bFromEye = true;
-        m_steady.watch.Reset(m_ptLast, now);
+        m_hold.m_steady.bFromEye = true;
+        m_hold.m_steady.watch.Reset(m_ptLast, now);
         return false;
     }
     if (m_nViewState != VIEW_ORIGINAL || m_rectPiece.IsEmpty() || eye.Contains(m_ptLast))
     {
         // From the eye cell the way to a button starts afresh; the game's
         // pieces are no start of it.
-        m_steady.bFromEye = !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast);
-        m_steady.watch.Reset(m_ptLast, now);
+        m_hold.m_steady.bFromEye = !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast);
+        m_hold.m_steady.watch.Reset(m_ptLast, now);
         return false;
     }
     // A rest anywhere on the way is a look at the picture: what follows is looking too.
     const int nTolerance = rule.On(wxSize(VIEW_BUTTON_PX, VIEW_BUTTON_PX)).nTolerancePx;
-    if (under < 0 && m_steady.watch.Rested(m_ptLast, now, nTolerance, m_nPressTime))
-        m_steady.bFromEye = false;
-    return m_steady.bFromEye;
+    if (under < 0 && m_hold.m_steady.watch.Rested(m_ptLast, now, nTolerance, m_nPressTime))
+        m_hold.m_steady.bFromEye = false;
+    return m_hold.m_steady.bFromEye;
 }
 
 void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
@@ -138,10 +135,10 @@ void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
     m_viewButtons.PointerLeft();
     if (MyAssistance::GetDwellRule().IsSteady())
     {
-        m_steady.bOutside = true;
-        m_steady.bFromEye = false;
+        m_hold.m_steady.bOutside = true;
+        m_hold.m_steady.bFromEye = false;
         PauseOutside();
-        KeepMemory(MyAssistance::GetDwellRule(), false);
+        m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
     }
     event.Skip();
 }
@@ -151,26 +148,15 @@ void MyCanvas::PauseOutside()
     // Nothing the pointer does out there is a rest on anything in here: each
     // running dwell slips, and lapses after the memory as anywhere else.
     const DwellRule rule = MyAssistance::GetDwellRule();
-    const long long now = NowMs();
-    const auto pause = [&](wxTimer& timer, DwellTarget& target, bool& bPending) {
-        if (!target.IsAimed() || (!bPending && !target.IsEngaged()))
-            return;
-        const DwellChange change = target.Follow(false, now, rule);
-        FollowDwell(timer, target, change, bPending);
-        if (change == DWELL_LOST)
-        {
-            bPending = false;
-            target.Release();
-            if (timer.IsRunning())
-                timer.Stop();
-        }
-    };
-    pause(m_timerSelect, m_dwellCell, m_bSelectPending);
+    const long long now = PointerHold::NowMs();
+    const auto pause = [&](wxTimer& timer, DwellTarget& target, bool& bPending)
+    { PointerHold::PauseDwell(timer, target, bPending, rule, now); };
+    pause(m_timerSelect, m_hold.m_dwellCell, m_bSelectPending);
     if (m_nHotButton >= 0)
-        pause(m_timerPress, m_dwellButton, m_bPressPending);
+        pause(m_timerPress, m_hold.m_dwellButton, m_bPressPending);
     bool bViewPending =
         m_viewButtons.m_nViewButtonState == 1 && m_viewButtons.m_dwellViewButton.IsRunning();
     pause(m_viewButtons.m_timerViewButton, m_viewButtons.m_dwellViewButton, bViewPending);
-    bool bEyePending = m_steady.eye.IsRunning();
-    pause(m_timerEye, m_steady.eye, bEyePending);
+    bool bEyePending = m_hold.m_steady.eye.IsRunning();
+    pause(m_hold.m_timerEye, m_hold.m_steady.eye, bEyePending);
 }
