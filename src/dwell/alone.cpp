@@ -278,6 +278,9 @@ void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
         m_nViewButtonState = 0;
     if (MyAssistance::GetDwellRule().IsSteady())
     {
+        if (!m_steady.bOutside)
+            m_steady.llLeftPieceMs =
+                WithCurrentCell(m_ptLast, MyAssistance::GetDwellRule()) ? NowMs() : -1;
         m_steady.bOutside = true;
         m_steady.bFromEye = false;
         PauseOutside();
