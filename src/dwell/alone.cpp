@@ -135,6 +135,10 @@ void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
     m_viewButtons.PointerLeft();
     if (MyAssistance::GetDwellRule().IsSteady())
     {
+        if (!m_hold.m_steady.bOutside)
+            m_hold.m_steady.llLeftPieceMs = WithCurrentCell(m_ptLast, MyAssistance::GetDwellRule())
+                                                ? PointerHold::NowMs()
+                                                : -1;
         m_hold.m_steady.bOutside = true;
         m_hold.m_steady.bFromEye = false;
         PauseOutside();

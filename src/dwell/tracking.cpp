@@ -43,6 +43,8 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
         if (!m_hold.m_steady.bOutside)
         {
             m_hold.m_steady.bOutside = true;
+            m_hold.m_steady.llLeftPieceMs =
+                WithCurrentCell(ptBefore, rule) ? PointerHold::NowMs() : -1;
             m_hold.m_steady.bFromEye = false;
             PauseOutside();
         }
@@ -53,8 +55,14 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
     // Where the pointer came from, before the bar and the current cell follow it.
+    // A glance out of the window (an eye tracker's offset beyond the edge by
+    // the board) and back is still the way from the piece.
     const bool bFromPiece =
-        rule.IsSteady() && !m_hold.m_steady.bOutside && WithCurrentCell(ptBefore, rule);
+        rule.IsSteady() &&
+        (m_hold.m_steady.bOutside
+             ? m_hold.m_steady.llLeftPieceMs >= 0 &&
+                   PointerHold::NowMs() - m_hold.m_steady.llLeftPieceMs <= rule.nMemoryMs
+             : WithCurrentCell(ptBefore, rule));
     m_hold.m_steady.bOutside = false;
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.

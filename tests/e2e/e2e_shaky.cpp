@@ -355,19 +355,20 @@ bool Inside(const wxPoint& pt, const Rect& r)
 void TellMissedPress(const char* what, int cell, const Rect& button, const Rect& other)
 {
     const std::vector<wxPoint>& trail = g_player->trail;
-    int on = 0, onOther = 0, onCell = 0, run = 0, longest = 0;
+    int on = 0, onOther = 0, onCell = 0, run = 0, longest = 0, edge = 0;
     for (const wxPoint& pt : trail)
     {
         const bool bOn = Inside(pt, button);
+        edge += pt.x <= 0 || pt.y <= -g_top || pt.x >= g_screenW - 1 || pt.y >= g_screenH - 1 - g_top;
         on += bOn;
         onOther += Inside(pt, other);
         onCell += Inside(pt, CellRect(cell));
         run = bOn ? run + 1 : 0;
         longest = std::max(longest, run);
     }
-    std::printf("%s beside cell %d not taken: of %zu frames %d on it (longest run %d), %d on "
-                "the other button, %d on the piece\n",
-                what, cell, trail.size(), on, longest, onOther, onCell);
+    std::printf("%s at %d,%d beside cell %d not taken: of %zu frames %d on it (longest run %d), "
+                "%d on the other button, %d on the piece, %d on the screen's edge\n",
+                what, button.x, button.y, cell, trail.size(), on, longest, onOther, onCell, edge);
 }
 
 // Counts a press by when it came.
