@@ -9,8 +9,8 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/resources.h"
-#include "board/canvas.h"
 #include "assist/keep.h"
+#include "board/canvas.h"
 #include "settings/assistance.h"
 #include "settings/options.h"
 

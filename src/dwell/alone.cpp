@@ -1,20 +1,10 @@
-// alone.cpp: help for a player alone: the dwell's progress as it runs, and the buttons of the original view.
+// alone.cpp: the board's side of the assistance parts: where a running dwell is, and the steady rules of the original view and of a pointer out of the window.
 #include "board/canvas.h"
 
-#include <wx/bitmap.h>
-#include <wx/dc.h>
-#include <wx/time.h>
-
-#include "app/frame.h"
-#include "app/globals.h"
-#include "app/resources.h"
 #include "core/bar.h"
 #include "core/eye.h"
-#include "core/original_view.h"
-#include "core/pace.h"
 #include "core/progress.h"
 #include "settings/assistance.h"
-#include "settings/options.h"
 
 namespace
 {
