@@ -108,8 +108,12 @@ bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
     if (m_nViewState != VIEW_ORIGINAL || m_rectPiece.IsEmpty() || eye.Contains(m_ptLast))
     {
         // From the eye cell the way to a button starts afresh; the game's
-        // pieces are no start of it.
-        m_hold.m_steady.bFromEye = !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast);
+        // pieces are no start of it. An eye that asks for a rest is passed
+        // over by a reading gaze at every line: in the original view the way
+        // starts only where the rest on it brought the view up.
+        m_hold.m_steady.bFromEye =
+            !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast) &&
+            !((m_nViewState & VIEW_ORIGINAL) && MyAssistance::EyeDwells());
         m_hold.m_steady.watch.Reset(m_ptLast, now);
         return false;
     }
