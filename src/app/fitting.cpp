@@ -78,8 +78,8 @@ bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const Pic
     m_canvas->Refresh(true, nullptr);
     m_canvas->Update();
     // What the game is kept under, and resumed by: the file and the settings it was fitted with.
-    m_canvas->m_idPicture = id;
-    m_canvas->m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
+    m_canvas->m_keep.m_idPicture = id;
+    m_canvas->m_keep.m_idBoard = BoardIdentity{s, MyOptions::IsSquare(), fit.nCols, fit.nRows};
     m_canvas->StartGame(wxSize(fit.nPieceW, fit.nPieceH), fit.nCols, fit.nRows, kept);
     m_canvas->KeepGame();
     return true;

@@ -9,8 +9,8 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/resources.h"
+#include "assist/keep.h"
 #include "board/canvas.h"
-#include "board/keep.h"
 #include "settings/assistance.h"
 #include "settings/options.h"
 
@@ -146,7 +146,7 @@ void MyFrame::MenuBitmap(wxDC& dc)
     if (IsPicture(o_Bitmap))
         dc.DrawBitmap(*o_Bitmap, OnScrMenuBtn->GetWidth(), OnScrMenuBtn->GetHeight(), false);
     dc.DrawBitmap(*OnScrMenuBtn, 2, 2, false);
-    m_canvas->DrawViewButtons(dc);
+    m_canvas->m_viewButtons.Draw(dc);
 }
 
 void MyFrame::OnOptions(wxCommandEvent&)
@@ -160,7 +160,7 @@ void MyFrame::OnOptions(wxCommandEvent&)
 
 void MyFrame::OnAssistance(wxCommandEvent&)
 {
-    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_wander, m_canvas->m_rectPiece.GetSize());
+    MyAssistance* dialog = new MyAssistance(this, &m_canvas->m_hold.m_wander, m_canvas->m_rectPiece.GetSize());
     const bool bChanged = dialog->ShowModal() == wxID_OK;
     delete dialog;
     if (!bChanged)

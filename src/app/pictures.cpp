@@ -22,8 +22,8 @@
 #include "app/clipboard_read.h"
 #include "app/globals.h"
 #include "app/whole_file.h"
+#include "assist/keep.h"
 #include "board/canvas.h"
-#include "board/keep.h"
 #include "core/fitting.h"
 #include "core/picture_order.h"
 #include "core/game.h"
@@ -280,7 +280,7 @@ void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* k
 
 void MyFrame::LoadNextPicture()
 {
-    LoadPictureAfter(m_canvas->m_idPicture.strName);
+    LoadPictureAfter(m_canvas->m_keep.m_idPicture.strName);
 }
 
 void MyFrame::LoadPictureAfter(const wxString& current)
@@ -310,7 +310,7 @@ void MyFrame::LoadPictureAfter(const wxString& current)
             g_search.order.erase(at + 1, g_search.order.end());
     }
     // A file that has just failed is not tried again.
-    if (current != m_canvas->m_idPicture.strName)
+    if (current != m_canvas->m_keep.m_idPicture.strName)
         g_search.order.erase(std::remove(g_search.order.begin(), g_search.order.end(), current),
                              g_search.order.end());
     g_search.strFrom = current;

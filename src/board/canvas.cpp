@@ -2,12 +2,26 @@
 #include "board/canvas.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/statusbr.h>
 
+#include "app/frame.h"
+#include "app/globals.h"
 #include "app/resources.h"
 #include "core/bar.h"
 #include "core/eye.h"
+#include "core/game.h"
+#include "core/pace.h"
 #include "core/geometry.h"
 #include "settings/options.h"
+
+namespace
+{
+wxStatusBar* StatusBar()
+{
+    return frame ? frame->GetStatusBar() : nullptr;
+}
+}
 
 wxBEGIN_EVENT_TABLE(MyCanvas, wxScrolledWindow)
     EVT_PAINT(MyCanvas::OnPaint)
@@ -20,7 +34,52 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxScrolledWindow(parent, wxID_ANY, pos, size, wxHSCROLL | wxVSCROLL, "panel"),
       m_timerSelect(this, wxNewId()),
       m_timerPress(this, wxNewId()),
-      m_timerClock(this, wxNewId())
+      m_timerClock(this, wxNewId()),
+      m_keep(KeepLink{[this] { return GameNow(); },
+                      [] { return StatusBar() ? StatusBar()->GetStatusText(0) : wxString(); },
+                      [](const wxString& text)
+                      {
+                          if (StatusBar())
+                              StatusBar()->SetStatusText(text, 0);
+                      }}),
+      m_progress(this, ProgressLink{[this](ProgressSpot& spot) { return ProgressNow(spot); },
+                                    [this](const std::function<void(wxDC&)>& draw)
+                                    { DrawNow(draw); },
+                                    [this](const std::vector<wxRect>& bands)
+                                    {
+                                        if (!IsPicture(g_Bitmap))
+                                            return;
+                                        DrawNow(
+                                            [&](wxDC& dc)
+                                            {
+                                                for (const wxRect& band : bands)
+                                                    DrawPart(dc, *g_Bitmap, band,
+                                                             band.GetTopLeft());
+                                            });
+                                    }}),
+      m_viewButtons(this, ViewButtonLink{
+                              [this] { return m_nViewState; },
+                              [this] { return m_ptLast; },
+                              [] { return IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(); },
+                              [] { return OnScrMenuBtn->GetSize(); },
+                              [this] { return m_rectPiece.GetSize(); },
+                              [this](const std::function<void(wxDC&)>& draw) { DrawNow(draw); },
+                              [this](wxTimer& timer, int ms) { StartDwell(timer, ms); },
+                              [this](wxTimer& timer, DwellTarget& target, DwellChange change,
+                                     bool& bPending)
+                              { PointerHold::FollowDwell(timer, target, change, bPending); },
+                              [this] { m_hold.m_wander.Finish(); },
+                              [this] { return m_nPressTime; },
+                              [this](int under, const DwellRule& rule)
+                              { return ArrivedFromEye(under, rule); },
+                              [] { frame->LoadNextPicture(); },
+                              [this]
+                              {
+                                  frame->UpdateConfig();
+                                  frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
+                              },
+                              [this] { UndoSwap(); }}),
+      m_hold(this, HoldLink{[this] { LoseSlippedTarget(); }})
 {
     m_nSelectTime = MyOptions::GetSelectTime();
     m_nPressTime = MyOptions::GetButtonTime();
@@ -31,14 +90,9 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[3] = ACTION_CLIP;
     // The play-alone timers have handlers of their own: the dwell handler
     // never sees their ticks.
-    m_timerProgress.SetOwner(this, wxNewId());
-    m_timerViewButton.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnProgressTimer, this, m_timerProgress.GetId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnViewButtonTimer, this, m_timerViewButton.GetId());
-    m_timerMemory.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnMemoryTimer, this, m_timerMemory.GetId());
-    m_timerEye.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_timerEye.GetId());
+    m_hold.Watch(m_viewButtons.m_dwellViewButton);
+    m_hold.m_timerEye.SetOwner(this, wxNewId());
+    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_hold.m_timerEye.GetId());
 }
 
 MyCanvas::~MyCanvas()
@@ -74,22 +128,9 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nBarFirst = -1;
     m_nHotButton = -1;
     m_nDrawnButton = -1;
-    // A pointer resting on the next-picture button presses it again only
-    // after leaving it.
-    if (m_nViewButtonState == 1)
-        m_nViewButtonState = 2;
-    if (m_timerViewButton.IsRunning())
-        m_timerViewButton.Stop();
-    m_dwellViewButton.Finish();
-    m_dwellCell.Forget();
-    m_dwellButton.Forget();
-    m_timerMemory.Stop();
-    m_timerEye.Stop();
-    const bool bOutside = m_steady.bOutside;
-    m_steady = SteadyPlay();
-    m_steady.bOutside = bOutside;
-    // Swaps of the last picture are not this one's to undo.
-    m_undo.clear();
+    m_viewButtons.NewGame();
+    m_hold.NewGame();
+    m_keep.NewGame();
     // A face drawn larger takes some 30 ms: here, not when the first bar
     // springs up or the original view is shown.
     DrawFacesAhead();
@@ -103,6 +144,22 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     }
     m_nViewState = VIEW_ORIGINAL;
     m_bNewPicture = false;
+}
+
+void MyCanvas::KeepGame()
+{
+    // A game half laid out is no game to keep.
+    if (!m_bNewPicture)
+        m_keep.Keep();
+}
+
+KeptGame MyCanvas::GameNow() const
+{
+    KeptGame game;
+    game.map = m_Map;
+    game.nClip = m_bClipped && IsPlayCell(m_rectClip) ? CellIndex(m_rectClip, m_nCols) : -1;
+    game.nSeconds = m_nSeconds;
+    return game;
 }
 
 wxRect MyCanvas::GetSquareFromPoint(wxPoint pt)
@@ -119,4 +176,36 @@ bool MyCanvas::IsBoardCell(const wxRect& cell) const
 bool MyCanvas::IsPlayCell(const wxRect& cell) const
 {
     return IsBoardCell(cell) && (cell.x != 0 || cell.y != 0);
+}
+bool MyCanvas::ResumeGame(const KeptGame& game)
+{
+    const int nCells = GetCellCount();
+    if (!m_bNewPicture || !m_keep.Fits(game) || !IsPicture(g_Bitmap))
+        return false;
+    // The new picture is still in order: piece p lies in cell p. The map and
+    // the pixels take the kept arrangement together.
+    const int w = m_rectPiece.width, h = m_rectPiece.height;
+    {
+        wxBitmap solved = g_Bitmap->GetSubBitmap(wxRect(g_Bitmap->GetSize()));
+        wxMemoryDC from(solved);
+        wxMemoryDC to(*g_Bitmap);
+        for (int k = 0; k < nCells; ++k)
+        {
+            const wxRect cell = CellRect(k, m_nCols, w, h);
+            const wxRect piece = CellRect(game.map[k], m_nCols, w, h);
+            to.Blit(cell.x, cell.y, w, h, &from, piece.x, piece.y, wxCOPY, false);
+        }
+        to.SelectObject(wxNullBitmap);
+        from.SelectObject(wxNullBitmap);
+    }
+    m_Map = game.map;
+    m_bClipped = game.nClip > 0;
+    m_rectClip = m_bClipped ? CellRect(game.nClip, m_nCols, w, h) : wxRect(0, 0, 0, 0);
+    m_nSeconds = game.nSeconds;
+    m_nWrong = CountWrong(m_Map, nCells);
+    // As after a shuffle: no current cell but the one under the pointer.
+    m_rectCurrent = wxRect(0, 0, w, h);
+    FollowPointer();
+    m_keep.Adopt(game);
+    return true;
 }

@@ -13,6 +13,10 @@
 #include "core/dwell.h"
 #include "core/original_view.h"
 #include "core/resume.h"
+#include "assist/keep.h"
+#include "assist/pointer_hold.h"
+#include "assist/progress.h"
+#include "assist/view_buttons.h"
 #include "core/undo.h"
 
 class wxBitmap;
@@ -37,6 +41,8 @@ public:
     // A board cell the player may select, clip and swap: any but the top-left
     // one, which is the eye button and keeps its piece.
     bool IsPlayCell(const wxRect& cell) const;
+    // Writes the game beside the settings, when it is to be kept.
+    void KeepGame();
     int GetCellCount() const { return m_nCols * m_nRows; }
 
     // Drawing (board/drawing.cpp).
@@ -111,69 +117,31 @@ public:
     // Side of the shown bar's buttons: the strip's own 72, or larger.
     int m_nBarButton = 72;
 
-    // Playing alone (dwell/alone.cpp, board/keep.cpp): the dwell's progress,
-    // the buttons of the original view (next picture, slower, faster, undo),
-    // and the game kept on disk.
+    // Playing alone (dwell/alone.cpp, assist/): the parts' calls into the board.
     // Starts a one-shot dwell timer and notes when, for its progress.
     void StartDwell(wxTimer& timer, int ms);
     // Takes the progress off the current cell, before its frame turns white.
     void EraseSelectProgress();
-    // Draws the buttons of the original view that are switched on and have
-    // room, the one under the pointer highlighted.
-    void DrawViewButtons(wxDC& dc);
-    // The pointer in the original view: the dwell on its buttons. ptBefore
-    // is where the pointer was seen before this motion.
-    void TrackViewButtons(const wxPoint& ptBefore);
-    // Writes the game beside the settings, when it is to be kept.
-    void KeepGame();
     // The strip drawn with buttons nButton pixels square.
     const wxBitmap& BarStrip(int nButton);
-    // The face of the original view's button k at percent of its size.
-    const wxBitmap& ViewButtonFace(int k, int percent);
     // Draws the faces of the buttons switched on at their size ahead, so
     // that no drawing of the board waits for it.
     void DrawFacesAhead();
 
-    wxTimer m_timerProgress;
-    wxTimer m_timerViewButton;
-    // The progress bands now on screen, to be taken off the cell again.
-    std::vector<wxRect> m_rectsProgress;
-    // The targets the pointer dwells on, held with the player's tolerance and
-    // memory: the current cell (with its bar), the hot button, the original
-    // view's button. Their dwells' times run here; the timers only fire.
-    DwellTarget m_dwellCell;
-    DwellTarget m_dwellButton;
-    DwellTarget m_dwellViewButton;
-    // Fires when a slip has lasted the memory, to lose its target.
-    wxTimer m_timerMemory;
-    // A shaky pointer's play: the eye's rest, where it pressed, whether it
-    // is outside the window.
-    SteadyPlay m_steady;
-    // The rest on the eye cell, when the eye dwells.
-    wxTimer m_timerEye;
-    // How far the pointer wanders during the rests that ran their dwell.
-    RestWander m_wander;
-    // Where the original view's buttons stand (by VIEW_NEXT...); empty while
-    // one is not shown.
-    ViewButtonRects m_rectsViewButton;
-    // The original view's button under the pointer (VIEW_NEXT..., -1 none),
-    // and the pointer on it: 0 off it, 1 resting (its dwell runs), 2 pressed
-    // (a new press needs the pointer to leave first).
-    int m_nViewButton = -1;
-    int m_nViewButtonState = 0;
-    // The buttons' faces, each at the size (percent) it was last drawn; 0
-    // while not drawn yet.
-    std::array<wxBitmap, VIEW_BUTTONS> m_viewBitmaps;
-    std::array<int, VIEW_BUTTONS> m_nViewBitmapPercent{};
-    // The player's swaps of this game that can still be undone.
-    std::vector<CellSwap> m_undo;
-    // The file the game on the board was made from; empty name when the
-    // picture did not come from the working folder.
-    PictureIdentity m_idPicture;
-    // The settings and grid the picture was fitted with.
-    BoardIdentity m_idBoard;
+
+    // The kept game and the undo history (assist/keep.h).
+    GameKeeper m_keep;
+    // The dwell's progress (assist/progress.h).
+    DwellProgress m_progress;
+    // The original view's buttons (assist/view_buttons.h).
+    ViewButtons m_viewButtons;
+    // The dwell targets held with the player's tolerance and memory, the
+    // steady rules' state and the wander (assist/pointer_hold.h).
+    PointerHold m_hold;
 
 private:
+    // The game as it stands, to be kept.
+    KeptGame GameNow() const;
     // Draws at once onto the board, outside a paint event: every drawing of
     // the board but the repaint goes through here.
     void DrawNow(const std::function<void(wxDC&)>& draw);
@@ -181,14 +149,12 @@ private:
     // with its clip and time; false (nothing changed) when it does not
     // belong to this picture and board or is already won.
     bool ResumeGame(const KeptGame& game);
-    void OnProgressTimer(wxTimerEvent& event);
-    void OnViewButtonTimer(wxTimerEvent& event);
-    // What the original view's buttons do.
-    void PaceDwell(bool bSlower);
+    // The undo button's move.
     void UndoSwap();
     // The swap button's move, kept for undo.
     void PlayerSwap();
-    void OnMemoryTimer(wxTimerEvent& event);
+    // A slip has lasted the memory with the pointer still: its target is lost.
+    void LoseSlippedTarget();
     void OnLeaveWindow(wxMouseEvent& event);
     void OnEyeTimer(wxTimerEvent& event);
     // The pointer has left the window: with a steady rule, every running
@@ -208,29 +174,13 @@ private:
     void SwitchView();
     // Takes a progress band off the eye cell.
     void EraseEyeProgress();
-    // Where the running dwell's target is, while the pointer holds it; empty
-    // when none runs or the pointer is away from it.
-    wxRect RestTarget() const;
     // A clip is dropped when a bar raised for another cell goes unused.
     void DropClipOfUnusedBar();
-    // The time the dwell targets keep.
-    static long long NowMs();
-    // A dwell timer follows its target: paused while the pointer is away,
-    // going on with what was left when it comes back, given up when the
-    // memory lapses (then pending is cleared).
-    void FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change, bool& bPending);
     // The hot button as the tolerance and memory hold it, given the column
     // under the pointer by the strict hit test.
     int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
-    // Keeps the memory timer for the earliest slip that may lapse; with
-    // bPassedToo, also for one whose memory has already run out.
-    void KeepMemory(const DwellRule& rule, bool bPassedToo);
     // The area whose dwell is running and how far it has come; false when none.
-    bool ProgressNow(wxRect& area, int& inset, int& thickness, double& fraction);
-    // The area the progress bands on screen were drawn for.
-    wxRect m_rectProgressArea;
-    // The kept game as last written, so that an unchanged game is not written again.
-    wxString m_strKeptText;
+    bool ProgressNow(ProgressSpot& spot);
 
     // Copies the part src of bitmap onto the board at dest (no mask).
     void DrawPart(wxDC& dc, const wxBitmap& bitmap, const wxRect& src, const wxPoint& dest);
@@ -251,7 +201,7 @@ private:
     void EndEyeVisit();
     void KeepClock();
     void RestartPress(int nPrevHot, bool bFromPiece);
-    void TrackCell(const wxRect& cell);
+    void TrackCell(const wxRect& cell, const wxPoint& ptBefore);
     // The rest that pressed a bar button goes on where the button stood: it
     // selects nothing there until the pointer moves on.
     bool StillPressRest(const DwellRule& rule);

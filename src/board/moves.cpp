@@ -11,7 +11,6 @@
 #include "core/eye.h"
 #include "core/game.h"
 #include "core/geometry.h"
-#include "settings/assistance.h"
 
 void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b, bool bDraw)
 {
@@ -98,23 +97,22 @@ void MyCanvas::PlayerSwap()
     const bool bClipped = m_bClipped;
     RectSwap(false);
     // A swap has moved two pieces when it has used up the clip.
-    if (bClipped && !m_bClipped && swap.a != swap.b && MyAssistance::OffersUndo())
-        RecordSwap(m_undo, swap);
-    // A won game is not undone into an unsolved one.
+    if (bClipped && !m_bClipped && swap.a != swap.b)
+        m_keep.RecordSwap(swap);
     if (CheckForWin() == 0)
-        m_undo.clear();
+        m_keep.Won();
 }
 
 void MyCanvas::UndoSwap()
 {
     CellSwap swap;
-    if (!IsPicture(g_Bitmap) || !TakeLastSwap(m_undo, swap))
+    if (!IsPicture(g_Bitmap) || !m_keep.TakeLastSwap(swap))
         return;
     const int w = m_rectPiece.width, h = m_rectPiece.height;
     // Undone from the original view, the game view shows it when it comes back.
     ExchangeCells(CellRect(swap.a, m_nCols, w, h), CellRect(swap.b, m_nCols, w, h),
                   m_nViewState != VIEW_ORIGINAL);
     if (CheckForWin() == 0)
-        m_undo.clear();
+        m_keep.Won();
     KeepGame();
 }

@@ -2,6 +2,7 @@
 #include "core/bar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/dwell.h"
 #include "core/geometry.h"
@@ -31,6 +32,23 @@ BarLayout Beside(const wxRect& cell, int nSide, bool bClipped, int n)
     return bar;
 }
 
+// The bar of n-pixel buttons above or below cell, in the right-hand order of
+// its buttons, as near the cell's column as the board allows but never at x 0.
+BarLayout OverOrUnder(const wxRect& cell, const wxSize& board, bool bClipped, int n, int nSide)
+{
+    BarLayout bar = Beside(cell, BAR_RIGHT, bClipped, n);
+    bar.nSide = nSide;
+    bar.rectBar.x = std::max(1, std::min(cell.x, board.x - bar.rectBar.width));
+    bar.rectBar.y = nSide == BAR_ABOVE ? cell.y - n : cell.y + cell.height;
+    return bar;
+}
+
+bool WhollyOnBoard(const wxRect& r, const wxSize& board)
+{
+    // No button of a bar at x 0 or less answers.
+    return r.x > 0 && r.y >= 0 && r.x + r.width <= board.x && r.y + r.height <= board.y;
+}
+
 // The bar of n-pixel buttons beside, above or below cell, where the buttons'
 // own size puts it: it may reach past the board's bottom or right edge.
 BarLayout PlaceOwnSize(const wxRect& cell, const wxSize& board, bool bClipped, int n)
@@ -47,21 +65,10 @@ BarLayout PlaceOwnSize(const wxRect& cell, const wxSize& board, bool bClipped, i
     bar = Beside(cell, BAR_RIGHT, bClipped, n);
     if (bar.rectBar.GetRight() < board.x)
         return bar;
-    // Above or below keeps the right-hand order of the buttons, and stands as
-    // near the cell's column as the board allows, but never at x 0.
-    bar.rectBar.x = std::max(1, std::min(cell.x, board.x - bar.rectBar.width));
     if (cell.y - n >= 0)
-    {
-        bar.nSide = BAR_ABOVE;
-        bar.rectBar.y = cell.y - n;
-        return bar;
-    }
+        return OverOrUnder(cell, board, bClipped, n, BAR_ABOVE);
     if (cell.y + cell.height + n <= board.y)
-    {
-        bar.nSide = BAR_BELOW;
-        bar.rectBar.y = cell.y + cell.height;
-        return bar;
-    }
+        return OverOrUnder(cell, board, bClipped, n, BAR_BELOW);
     // A board one row high and too narrow for the bar beside the cell: to the
     // right of it after all, in the window beyond the picture.
     return Beside(cell, BAR_RIGHT, bClipped, n);
@@ -73,26 +80,28 @@ BarLayout PlaceOwnSize(const wxRect& cell, const wxSize& board, bool bClipped, i
 // room first, then above or below it; never over the cell nor under the
 // pointer. False when the board has no such place.
 bool PlaceWhole(const wxRect& cell, const wxSize& board, bool bClipped, int n, const wxPoint& pt,
-                BarLayout& bar)
+                int nCameFrom, BarLayout& bar)
 {
     const bool bRoomRight = board.x - (cell.x + cell.width) - 2 * n > 0;
     const int y = std::min(cell.y, board.y - n);
     BarLayout right = Beside(cell, BAR_RIGHT, bClipped, n);
     BarLayout left = Beside(cell, BAR_LEFT, bClipped, n);
     right.rectBar.y = left.rectBar.y = y;
-    BarLayout above = right, below = right;
-    above.rectBar.x = below.rectBar.x = std::max(1, std::min(cell.x, board.x - right.rectBar.width));
-    above.nSide = BAR_ABOVE;
-    above.rectBar.y = cell.y - n;
-    below.nSide = BAR_BELOW;
-    below.rectBar.y = cell.y + cell.height;
-    for (const BarLayout* place : {bRoomRight ? &right : &left, bRoomRight ? &left : &right,
-                                   &above, &below})
+    const BarLayout above = OverOrUnder(cell, board, bClipped, n, BAR_ABOVE);
+    const BarLayout below = OverOrUnder(cell, board, bClipped, n, BAR_BELOW);
+    const BarLayout* came = nCameFrom == BAR_RIGHT  ? &right
+                            : nCameFrom == BAR_LEFT  ? &left
+                            : nCameFrom == BAR_ABOVE ? &above
+                            : nCameFrom == BAR_BELOW ? &below
+                                                     : nullptr;
+    const std::initializer_list<const BarLayout*> places = {
+        came, bRoomRight ? &right : &left, bRoomRight ? &left : &right, &above, &below};
+    for (const BarLayout* place : places)
     {
+        if (place == nullptr)
+            continue;
         const wxRect& r = place->rectBar;
-        // No button of a bar at x 0 or less answers.
-        if (r.x > 0 && r.y >= 0 && r.x + r.width <= board.x && r.y + r.height <= board.y &&
-            !Overlaps(r, cell) && !Overlaps(r, wxRect(pt.x, pt.y, 1, 1)))
+        if (WhollyOnBoard(r, board) && !Overlaps(r, cell) && !Overlaps(r, wxRect(pt.x, pt.y, 1, 1)))
         {
             bar = *place;
             return true;
@@ -116,18 +125,42 @@ int ScaledButton(int nBase, int percent)
 }
 
 BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped, int nButton,
-                   const wxPoint& pt)
+                   const wxPoint& pt, int nCameFrom)
 {
     BarLayout bar;
-    if (nButton > BAR_BUTTON && PlaceWhole(cell, board, bClipped, nButton, pt, bar))
+    if (nButton > BAR_BUTTON && PlaceWhole(cell, board, bClipped, nButton, pt, nCameFrom, bar))
         return bar;
     for (auto size = std::rbegin(BUTTON_SIZES); size != std::rend(BUTTON_SIZES); ++size)
     {
         const int n = ScaledButton(BAR_BUTTON, *size);
-        if (n < nButton && n > BAR_BUTTON && PlaceWhole(cell, board, bClipped, n, pt, bar))
+        if (n < nButton && n > BAR_BUTTON &&
+            PlaceWhole(cell, board, bClipped, n, pt, nCameFrom, bar))
             return bar;
     }
-    return PlaceOwnSize(cell, board, bClipped, BAR_BUTTON);
+    const int n = BAR_BUTTON;
+    if (nCameFrom == BAR_LEFT || nCameFrom == BAR_RIGHT)
+    {
+        bar = Beside(cell, nCameFrom, bClipped, n);
+        if (WhollyOnBoard(bar.rectBar, board))
+            return bar;
+    }
+    else if (nCameFrom == BAR_ABOVE || nCameFrom == BAR_BELOW)
+    {
+        bar = OverOrUnder(cell, board, bClipped, n, nCameFrom);
+        if (WhollyOnBoard(bar.rectBar, board) && !Overlaps(bar.rectBar, cell))
+            return bar;
+    }
+    return PlaceOwnSize(cell, board, bClipped, n);
+}
+
+int SideCameFrom(const wxPoint& ptFrom, const wxPoint& ptTo)
+{
+    const int dx = ptTo.x - ptFrom.x, dy = ptTo.y - ptFrom.y;
+    if (dx == 0 && dy == 0)
+        return BAR_NONE;
+    if (std::abs(dy) > std::abs(dx))
+        return dy > 0 ? BAR_ABOVE : BAR_BELOW;
+    return dx > 0 ? BAR_LEFT : BAR_RIGHT;
 }
 
 int BarColumnAt(const wxRect& rectBar, int nSide, bool bClipped, const wxPoint& pt, int nButton)

@@ -49,8 +49,17 @@ struct BarLayout
 // pointer pt; on a board with no such place for it, it takes the next smaller
 // of the sizes offered that has one, down to the buttons' own size (nButton
 // of the layout says which), placed as above without regard to pt.
+// nCameFrom, when not BAR_NONE, is the side to take first wherever the bar
+// stands there wholly on the board and can be pressed.
 BarLayout PlaceBar(const wxRect& cell, const wxSize& board, bool bClipped,
-                   int nButton = BAR_BUTTON, const wxPoint& pt = wxPoint(-1, -1));
+                   int nButton = BAR_BUTTON, const wxPoint& pt = wxPoint(-1, -1),
+                   int nCameFrom = BAR_NONE);
+
+// The side of a cell a pointer moving from ptFrom to ptTo came from (BAR_LEFT
+// for a move to the right), along the move's longer axis; BAR_NONE for no move.
+// A gaze that reads on goes away from that side, so a bar there stays out of
+// its path, and the hand that just came that way goes back to it.
+int SideCameFrom(const wxPoint& ptFrom, const wxPoint& ptTo);
 
 // Strip column of the button under pt, or -1. Strict bounds: the bar's
 // leftmost column and top row answer for no button, and neither does a bar

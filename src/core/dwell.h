@@ -185,6 +185,9 @@ struct SteadyPlay
 {
     // The pointer has left the window: every dwell pauses until it is back.
     bool bOutside = false;
+    // When it left from the current piece or its bar; -1 when from elsewhere.
+    // Back on a button within the memory, it has come from the piece.
+    long long llLeftPieceMs = -1;
     // Where the last bar button was pressed: the rest that pressed it selects
     // nothing under it (bPressRest) until the pointer has moved on.
     wxPoint ptPressed;

@@ -30,7 +30,8 @@ int MyCanvas::ToolbarCreate(wxRect cell, bool)
 {
     const wxSize board = IsPicture(g_Bitmap) ? g_Bitmap->GetSize() : wxSize(0, 0);
     const BarLayout bar = PlaceBar(cell, board, m_bClipped,
-                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast);
+                                   ScaledButton(BAR_BUTTON, MyAssistance::ButtonSize()), m_ptLast,
+                                   MyAssistance::GetDwellRule().IsSteady() ? m_hold.m_nCameFrom : BAR_NONE);
     m_nBarButton = bar.nButton;
     m_nBarSide = bar.nSide;
     m_nBarFirst = bar.nFirst;
@@ -54,10 +55,10 @@ void MyCanvas::ToolbarDrawBar(bool show)
     if (!m_rectBar.IsEmpty())
     {
         // Nothing is left to keep for the cell, nor any button to hold.
-        m_dwellCell.Release();
-        m_dwellButton.Forget();
+        m_hold.m_dwellCell.Release();
+        m_hold.m_dwellButton.Forget();
     }
-    const bool bUnused = !m_rectBar.IsEmpty() && !m_steady.bPressing;
+    const bool bUnused = !m_rectBar.IsEmpty() && !m_hold.m_steady.bPressing;
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -116,9 +117,9 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
     if (column != m_nHotButton)
     {
         if (column >= 0)
-            m_dwellButton.Aim(BarButtonRect(m_rectBar, m_nBarFirst, column, m_nBarButton));
+            m_hold.m_dwellButton.Aim(BarButtonRect(m_rectBar, m_nBarFirst, column, m_nBarButton));
         else
-            m_dwellButton.Forget();
+            m_hold.m_dwellButton.Forget();
     }
     if (column >= 0)
     {
@@ -147,7 +148,7 @@ int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
 {
     if (m_rectBar.IsEmpty())
         return column;
-    if (m_nHotButton >= 0 && m_dwellButton.IsAimed())
+    if (m_nHotButton >= 0 && m_hold.m_dwellButton.IsAimed())
     {
         // The bar's other button, or a piece beyond the reach of the current
         // one and its bar, takes the pointer from this button at once.
@@ -155,8 +156,8 @@ int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
                             (column >= 0 || (!WithCurrentCell(pt, rule) &&
                                              IsBoardCell(GetSquareFromPoint(pt))));
         const DwellChange change =
-            m_dwellButton.Follow(column == m_nHotButton, pt, NowMs(), rule, bOther);
-        FollowDwell(m_timerPress, m_dwellButton, change, m_bPressPending);
+            m_hold.m_dwellButton.Follow(column == m_nHotButton, pt, PointerHold::NowMs(), rule, bOther);
+        PointerHold::FollowDwell(m_timerPress, m_hold.m_dwellButton, change, m_bPressPending);
         if (!IsLost(change))
             return m_nHotButton;
     }

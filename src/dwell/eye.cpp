@@ -19,7 +19,7 @@ bool MyCanvas::FButton(int& state, wxRect cell, wxPoint origin)
     if (MyAssistance::EyeDwells())
     {
         state &= VIEW_ORIGINAL;
-        return OnEyeCell(m_ptLast, cell, eye, m_steady.eye.IsAimed(), nTolerance);
+        return OnEyeCell(m_ptLast, cell, eye, m_hold.m_steady.eye.IsAimed(), nTolerance);
     }
     return EyeStep(state, OnEyeCell(m_ptLast, cell, eye, (state & VIEW_VISIT) != 0, nTolerance));
 }
@@ -27,22 +27,22 @@ bool MyCanvas::FButton(int& state, wxRect cell, wxPoint origin)
 void MyCanvas::TrackEyeDwell(bool bOnEye, const wxRect& cell)
 {
     const DwellRule rule = MyAssistance::GetDwellRule();
-    if (m_steady.eye.IsAimed())
+    if (m_hold.m_steady.eye.IsAimed())
     {
         const DwellChange change =
-            m_steady.eye.Follow(bOnEye, NowMs(), rule, !bOnEye && IsBoardCell(cell));
-        bool bPending = m_steady.eye.IsRunning();
-        FollowDwell(m_timerEye, m_steady.eye, change, bPending);
+            m_hold.m_steady.eye.Follow(bOnEye, PointerHold::NowMs(), rule, !bOnEye && IsBoardCell(cell));
+        bool bPending = m_hold.m_steady.eye.IsRunning();
+        PointerHold::FollowDwell(m_hold.m_timerEye, m_hold.m_steady.eye, change, bPending);
         if (!IsLost(change))
             return;
         // Off the eye before its rest was done: nothing switches.
-        if (m_timerEye.IsRunning())
-            m_timerEye.Stop();
+        if (m_hold.m_timerEye.IsRunning())
+            m_hold.m_timerEye.Stop();
         EraseEyeProgress();
-        m_steady.eye.Forget();
-        m_steady.bEyeSpent = false;
+        m_hold.m_steady.eye.Forget();
+        m_hold.m_steady.bEyeSpent = false;
     }
-    if (!bOnEye || m_steady.bEyeSpent || !IsPicture(g_Bitmap))
+    if (!bOnEye || m_hold.m_steady.bEyeSpent || !IsPicture(g_Bitmap))
         return;
     // The eye is a target like a piece: a select running elsewhere stops here.
     if (m_bSelectPending && !m_bBarShown)
@@ -51,26 +51,25 @@ void MyCanvas::TrackEyeDwell(bool bOnEye, const wxRect& cell)
         if (m_timerSelect.IsRunning())
             m_timerSelect.Stop();
         EraseSelectProgress();
-        m_dwellCell.Release();
+        m_hold.m_dwellCell.Release();
     }
-    m_steady.eye.Aim(wxRect(wxPoint(0, 0), m_rectPiece.GetSize()));
-    StartDwell(m_timerEye, m_nPressTime);
+    m_hold.m_steady.eye.Aim(wxRect(wxPoint(0, 0), m_rectPiece.GetSize()));
+    StartDwell(m_hold.m_timerEye, m_nPressTime);
 }
 
 void MyCanvas::OnEyeTimer(wxTimerEvent&)
 {
-    if (!m_steady.eye.IsRunning() || m_steady.eye.IsAway() || !MyAssistance::EyeDwells())
+    if (!m_hold.m_steady.eye.IsRunning() || m_hold.m_steady.eye.IsAway() || !MyAssistance::EyeDwells())
         return;
-    m_steady.eye.Finish();
-    m_wander.Finish();
-    m_steady.bEyeSpent = true;
+    m_hold.m_steady.eye.Finish();
+    m_hold.m_wander.Finish();
+    m_hold.m_steady.bEyeSpent = true;
     SwitchView();
 }
 
 void MyCanvas::SwitchView()
 {
-    m_rectsProgress.clear();
-    m_rectProgressArea = wxRect();
+    m_progress.Clear();
     if (m_nViewState & VIEW_ORIGINAL)
     {
         m_nViewState = 0;
@@ -90,15 +89,13 @@ void MyCanvas::SwitchView()
 
 void MyCanvas::EraseEyeProgress()
 {
-    if (m_rectsProgress.empty() || m_rectProgressArea != m_steady.eye.GetRect())
+    if (!m_progress.IsOn(m_hold.m_steady.eye.GetRect()))
         return;
     if (m_nViewState & VIEW_ORIGINAL)
+    {
         DrawNow([](wxDC& dc) { frame->MenuBitmap(dc); });
-    else if (IsPicture(g_Bitmap))
-        DrawNow([this](wxDC& dc) {
-            for (const wxRect& band : m_rectsProgress)
-                DrawPart(dc, *g_Bitmap, band, band.GetTopLeft());
-        });
-    m_rectsProgress.clear();
-    m_rectProgressArea = wxRect();
+        m_progress.Clear();
+    }
+    else
+        m_progress.TakeOff(m_hold.m_steady.eye.GetRect());
 }

@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
+#include "core/bar.h"
 #include "core/eye.h"
 #include "core/game.h"
 #include "core/geometry.h"
@@ -39,22 +40,30 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     {
         // A lost gaze parked at the screen's edge is away, not on whatever
         // piece lies there: every rest pauses as out of the window.
-        if (!m_steady.bOutside)
+        if (!m_hold.m_steady.bOutside)
         {
-            m_steady.bOutside = true;
-            m_steady.bFromEye = false;
+            m_hold.m_steady.bOutside = true;
+            m_hold.m_steady.llLeftPieceMs =
+                WithCurrentCell(ptBefore, rule) ? PointerHold::NowMs() : -1;
+            m_hold.m_steady.bFromEye = false;
             PauseOutside();
         }
-        KeepMemory(rule, false);
+        m_hold.KeepMemory(rule, false);
         ShowRunningText();
         return;
     }
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
     // Where the pointer came from, before the bar and the current cell follow it.
+    // A glance out of the window (an eye tracker's offset beyond the edge by
+    // the board) and back is still the way from the piece.
     const bool bFromPiece =
-        rule.IsSteady() && !m_steady.bOutside && WithCurrentCell(ptBefore, rule);
-    m_steady.bOutside = false;
+        rule.IsSteady() &&
+        (m_hold.m_steady.bOutside
+             ? m_hold.m_steady.llLeftPieceMs >= 0 &&
+                   PointerHold::NowMs() - m_hold.m_steady.llLeftPieceMs <= rule.nMemoryMs
+             : WithCurrentCell(ptBefore, rule));
+    m_hold.m_steady.bOutside = false;
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
     const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0));
@@ -65,14 +74,14 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
         if (!(m_nViewState & VIEW_ORIGINAL))
         {
             RestartPress(nPrevHot, bFromPiece);
-            TrackCell(cell);
+            TrackCell(cell, ptBefore);
         }
     }
     if (MyAssistance::EyeDwells())
         TrackEyeDwell(bOnEye, cell);
-    TrackViewButtons(ptBefore);
-    m_wander.Add(m_ptLast, RestTarget());
-    KeepMemory(rule, true);
+    m_viewButtons.Track(ptBefore);
+    m_hold.m_wander.Add(m_ptLast, m_hold.RestTarget());
+    m_hold.KeepMemory(rule, true);
     ShowRunningText();
 }
 
@@ -93,76 +102,16 @@ bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)
            HoldsArea(m_rectBar.Contains(pt), pt, m_rectBar, nButtonTolerance);
 }
 
-wxRect MyCanvas::RestTarget() const
-{
-    for (const DwellTarget* target : {&m_dwellButton, &m_dwellCell, &m_dwellViewButton,
-                                      &m_steady.eye})
-        if (target->IsRunning() && !target->IsAway())
-            return target->GetRect();
-    return wxRect();
-}
-
-long long MyCanvas::NowMs()
-{
-    return wxGetLocalTimeMillis().GetValue();
-}
-
-void MyCanvas::FollowDwell(wxTimer& timer, DwellTarget& target, DwellChange change,
-                           bool& bPending)
-{
-    switch (change)
-    {
-    case DWELL_SLIP:
-        // Time away does not count: the timer waits for the pointer's return.
-        if (timer.IsRunning())
-            timer.Stop();
-        break;
-    case DWELL_BACK:
-        if (bPending && target.IsRunning())
-            timer.Start(static_cast<int>(target.RemainingMs(NowMs())), wxTIMER_ONE_SHOT);
-        break;
-    case DWELL_LAPSED:
-    case DWELL_TAKEN:
-        bPending = false;
-        if (timer.IsRunning())
-            timer.Stop();
-        break;
-    default:
-        break;
-    }
-}
-
-void MyCanvas::KeepMemory(const DwellRule& rule, bool bPassedToo)
-{
-    const long long now = NowMs();
-    long long llEndMs = -1;
-    for (const DwellTarget* target :
-         {&m_dwellCell, &m_dwellButton, &m_dwellViewButton, &m_steady.eye})
-    {
-        const long long end = target->MemoryEndMs(rule);
-        if (end >= 0 && (bPassedToo || end > now) && (llEndMs < 0 || end < llEndMs))
-            llEndMs = end;
-    }
-    if (llEndMs < 0)
-    {
-        if (m_timerMemory.IsRunning())
-            m_timerMemory.Stop();
-        return;
-    }
-    m_timerMemory.Start(static_cast<int>(std::max<long long>(1, llEndMs - now)),
-                        wxTIMER_ONE_SHOT);
-}
-
-void MyCanvas::OnMemoryTimer(wxTimerEvent&)
+void MyCanvas::LoseSlippedTarget()
 {
     // The pointer has not moved, but a slip has lasted the memory: its target
     // is lost as a motion here would lose it. A still pointer then rests on
     // the new cell, as a second motion there would tell.
-    if (m_steady.bOutside)
+    if (m_hold.m_steady.bOutside)
     {
         // Out of the window the pointer holds nothing: the slip goes on there.
         PauseOutside();
-        KeepMemory(MyAssistance::GetDwellRule(), false);
+        m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
         return;
     }
     const wxRect before = m_rectCurrent;
@@ -171,7 +120,7 @@ void MyCanvas::OnMemoryTimer(wxTimerEvent&)
         TrackPointer(m_ptLast);
     // A slip whose step does not run where the pointer is (the eye cell, the
     // original view) waits for the motion that takes it there, not the timer.
-    KeepMemory(MyAssistance::GetDwellRule(), false);
+    m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
 }
 
 void MyCanvas::TrackHotButton()
@@ -248,7 +197,7 @@ void MyCanvas::RestartPress(int nPrevHot, bool bFromPiece)
     m_bPressPending = true;
 }
 
-void MyCanvas::TrackCell(const wxRect& cell)
+void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
 {
     const DwellRule rule = MyAssistance::GetDwellRule();
     // The bar hangs off the current cell: near either, the pointer is still with the cell.
@@ -260,8 +209,8 @@ void MyCanvas::TrackCell(const wxRect& cell)
                   HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
     // Another piece under the pointer has it: nothing of this one is kept.
     const bool bOther = !bHeld && IsBoardCell(cell) && m_nHotButton < 0;
-    const DwellChange change = m_dwellCell.Follow(bHeld, NowMs(), rule, bOther);
-    FollowDwell(m_timerSelect, m_dwellCell, change, m_bSelectPending);
+    const DwellChange change = m_hold.m_dwellCell.Follow(bHeld, PointerHold::NowMs(), rule, bOther);
+    PointerHold::FollowDwell(m_timerSelect, m_hold.m_dwellCell, change, m_bSelectPending);
     if (change == DWELL_SLIP || change == DWELL_AWAY)
         return;
     if (!IsLost(change))
@@ -283,10 +232,13 @@ void MyCanvas::TrackCell(const wxRect& cell)
     RectShow(m_rectCurrent, cell);
     m_bBarShown = false;
     m_bSelectPending = false;
+    // A reading gaze goes on away from where it came in, and so the bar there
+    // is out of its way.
+    m_hold.m_nCameFrom = rule.IsSteady() ? SideCameFrom(ptBefore, m_ptLast) : BAR_NONE;
     m_rectCurrent = cell;
     if (m_timerSelect.IsRunning())
         m_timerSelect.Stop();
-    m_dwellCell.Aim(cell);
+    m_hold.m_dwellCell.Aim(cell);
     // A shaky pointer's rest on the new piece counts from its arrival, not
     // from the next motion, which a still pointer may never make.
     if (rule.IsSteady() && IsPlayCell(cell) && !StillPressRest(rule))
@@ -300,13 +252,13 @@ bool MyCanvas::StillPressRest(const DwellRule& rule)
 {
     // The rest that pressed a button was on the button, not on the piece that
     // lies under it once the bar is gone.
-    if (!rule.IsSteady() || !m_steady.bPressRest)
+    if (!rule.IsSteady() || !m_hold.m_steady.bPressRest)
         return false;
-    const double away = std::hypot(m_ptLast.x - m_steady.ptPressed.x,
-                                   m_ptLast.y - m_steady.ptPressed.y);
+    const double away = std::hypot(m_ptLast.x - m_hold.m_steady.ptPressed.x,
+                                   m_ptLast.y - m_hold.m_steady.ptPressed.y);
     if (away > std::max(1, rule.On(m_rectPiece.GetSize()).nTolerancePx))
-        m_steady.bPressRest = false;
-    return m_steady.bPressRest;
+        m_hold.m_steady.bPressRest = false;
+    return m_hold.m_steady.bPressRest;
 }
 
 void MyCanvas::ShowRunningText()
@@ -337,10 +289,10 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     }
 
     // A dwell paused by a slip has its timer stopped, not fired.
-    if (m_bSelectPending && !m_timerSelect.IsRunning() && !m_dwellCell.IsAway())
+    if (m_bSelectPending && !m_timerSelect.IsRunning() && !m_hold.m_dwellCell.IsAway())
     {
-        m_dwellCell.Finish();
-        m_wander.Finish();
+        m_hold.m_dwellCell.Finish();
+        m_hold.m_wander.Finish();
         m_bBarShown = true;
         m_bSelectPending = false;
         EraseSelectProgress();
@@ -349,15 +301,15 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     }
 
     if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
-        !m_dwellButton.IsAway())
+        !m_hold.m_dwellButton.IsAway())
     {
-        m_wander.Finish();
+        m_hold.m_wander.Finish();
         m_bPressPending = false;
-        m_steady.bPressing = true;
+        m_hold.m_steady.bPressing = true;
         ToolbarDrawBar(false);
-        m_steady.bPressing = false;
-        m_steady.ptPressed = m_ptLast;
-        m_steady.bPressRest = true;
+        m_hold.m_steady.bPressing = false;
+        m_hold.m_steady.ptPressed = m_ptLast;
+        m_hold.m_steady.bPressRest = true;
         switch (m_nButtonAction[m_nHotButton])
         {
         case ACTION_CLIP:

@@ -354,3 +354,58 @@ TEST(BarButtons, ScaleWithTheButtonAndAnswerWithinTheTolerance)
                             wxRect()),
               0);
 }
+
+TEST(SideCameFrom, TheLongerAxisOfTheMoveNamesTheSide)
+{
+    struct Case { wxPoint from, to; int side; } cases[] = {
+        {{100, 100}, {180, 110}, BAR_LEFT},  {{180, 110}, {100, 100}, BAR_RIGHT},
+        {{40, 40}, {50, 280}, BAR_ABOVE},    {{50, 280}, {40, 40}, BAR_BELOW},
+        {{0, 0}, {80, 80}, BAR_LEFT},        {{7, 7}, {7, 7}, BAR_NONE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SideCameFrom(c.from, c.to), c.side) << c.from.x << "," << c.from.y;
+}
+
+// The bar stands on the side the pointer came from when it fits there wholly
+// and can be pressed; else where it would stand anyway.
+TEST(PlaceBar, OnTheSideThePointerCameFromWhereItFits)
+{
+    const wxSize board(960, 640);
+    struct Case
+    {
+        wxRect cell;
+        bool clipped;
+        int nCameFrom, side;
+        wxRect bar;
+    } cases[] = {
+        {{160, 80, 80, 80}, false, BAR_LEFT, BAR_LEFT, {88, 80, 72, 72}},
+        {{160, 80, 80, 80}, true, BAR_LEFT, BAR_LEFT, {16, 80, 144, 72}},
+        {{160, 80, 80, 80}, true, BAR_RIGHT, BAR_RIGHT, {240, 80, 144, 72}},
+        {{0, 160, 80, 80}, true, BAR_ABOVE, BAR_ABOVE, {1, 88, 144, 72}},
+        {{400, 160, 80, 80}, false, BAR_BELOW, BAR_BELOW, {400, 240, 72, 72}},
+        // No room on that side: the usual place.
+        {{0, 160, 80, 80}, true, BAR_LEFT, BAR_RIGHT, {80, 160, 144, 72}},
+        {{80, 160, 80, 80}, true, BAR_LEFT, BAR_RIGHT, {160, 160, 144, 72}},
+        {{880, 160, 80, 80}, true, BAR_RIGHT, BAR_LEFT, {736, 160, 144, 72}},
+        {{160, 0, 80, 80}, false, BAR_ABOVE, BAR_RIGHT, {240, 0, 72, 72}},
+        {{160, 560, 80, 80}, false, BAR_BELOW, BAR_RIGHT, {240, 560, 72, 72}},
+        {{160, 80, 80, 80}, true, BAR_NONE, BAR_RIGHT, {240, 80, 144, 72}},
+    };
+    for (const Case& c : cases)
+    {
+        const BarLayout bar = PlaceBar(c.cell, board, c.clipped, BAR_BUTTON, wxPoint(-1, -1),
+                                       c.nCameFrom);
+        EXPECT_EQ(bar.nSide, c.side) << c.cell.x << "," << c.cell.y << " from " << c.nCameFrom;
+        EXPECT_EQ(bar.rectBar, c.bar) << c.cell.x << "," << c.cell.y << " from " << c.nCameFrom;
+        // Wherever it stands, its buttons answer where they are drawn.
+        const wxRect first = BarButtonRect(bar.rectBar, bar.nFirst, bar.nFirst, bar.nButton);
+        EXPECT_EQ(BarColumnAt(bar.rectBar, bar.nSide, c.clipped,
+                              wxPoint(first.x + 36, first.y + 36)),
+                  bar.nFirst);
+    }
+    // Larger buttons take the side the pointer came from first too.
+    const BarLayout big = PlaceBar(wxRect(400, 160, 80, 80), board, true, 144, wxPoint(440, 200),
+                                   BAR_BELOW);
+    EXPECT_EQ(big.nSide, BAR_BELOW);
+    EXPECT_EQ(big.rectBar, wxRect(400, 240, 288, 144));
+}

@@ -26,7 +26,8 @@ namespace
 {
 const int COLS = 12, ROWS = 8, PIECE = 80;
 const int SELECT_MS = 600;
-// Far enough apart that no bar of one lies on another; the bar goes to the right.
+// Far enough apart that no bar of one lies on another, on whichever side of
+// its piece it stands.
 const int CELLS[][2] = {{2, 1}, {7, 4}, {3, 6}, {8, 1}, {4, 3}, {7, 6}, {2, 4}, {6, 2}, {3, 1}, {8, 5}};
 // A select not come by then has not come at all.
 const int GIVE_UP_MS = 4 * SELECT_MS;
@@ -72,9 +73,14 @@ private:
 
 bool BarUp(int cell, const std::vector<int>& arr)
 {
-    const Rect b = BarBeside(cell).nearBtn;
-    return ButtonUp(Grab(b.x, g_top + b.y, b.w, b.h), b, arr) ||
-           ButtonUp(Grab(b.x, g_top + b.y, b.w, b.h), b, arr);
+    for (const BarPlace& place : BarPlaces(cell))
+    {
+        const Rect b = place.nearBtn;
+        if (b.y >= 0 && b.y + b.h <= BoardH() &&
+            ButtonUp(Grab(b.x, g_top + b.y, b.w, b.h), b, arr))
+            return true;
+    }
+    return false;
 }
 
 // The times from arrival to select of every move, in milliseconds; -1 for one

@@ -9,8 +9,11 @@
 //                                60 s of only looking at a dwell of 600 ms (or MS) at the settings
 //                                the game offers: fails if the view switches or a piece moves
 //   e2e_shaky PUZZLE --measure [--model NAME,...] [--piece 80|160] [--dwell MS,...]
-//                     [--settings offered|zero] [--swaps N | --game] [--seed N] [--reading]
-//                                prints the table of figures as Markdown, one row a run
+//                     [--settings offered|zero] [--swaps N | --game] [--seed N]
+//                     [--reading [--view]]
+//                                prints the table of figures as Markdown, one row a run;
+//                                --view reads the original view for 300 s, all its
+//                                buttons on, after one swap
 //
 // Each rest is held for the dwell time and 250 ms more, whatever the settings; the
 // model moves the pointer on its own clock (a frame it is late for is skipped, not
@@ -60,6 +63,8 @@ struct Figures
     int presses = 0, pressed = 0, pressesLate = 0;
     int wrong = 0;
     int switches = 0, moved = 0;
+    // Looking at the original view: its buttons pressed (-1: not that run).
+    int viewPressed = -1;
     int rests = 0, steadyRests = 0;
     bool won = false;
     int tolerance = 0;
@@ -80,6 +85,8 @@ struct Player
     double restS = 0;
     // The swap last pressed for and not seen: it may yet come.
     std::vector<int> pendingSwap;
+    // Where the pointer went in the rest in hand, frame by frame.
+    std::vector<wxPoint> trail;
 };
 
 Player* g_player = nullptr;
@@ -129,6 +136,7 @@ void RunFrames(double lengthS, const std::function<PointF(double)>& at)
         }
         const PointF pos = at(t);
         Motion(static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)));
+        p.trail.emplace_back(g_px, g_py);
         ++p.fig.frames;
     }
 }
@@ -146,6 +154,7 @@ void Hold(int x, int y)
     rest.holdS = (p.cfg.dwell + HOLD_EXTRA_MS) / 1000.0;
     const ScreenEdges screen = Edges();
     p.restS = RestLength(p.cfg.model, p.cfg.seed, rest);
+    p.trail.clear();
     RunFrames(p.restS, [&](double t) { return ModelAt(p.cfg.model, p.cfg.seed, rest, t, screen); });
     p.lastX = g_px;
     p.lastY = g_py;
@@ -248,6 +257,31 @@ bool ToGame(std::vector<int>& arr)
     return false;
 }
 
+// From the game to the original view of the picture whose reduced copy is
+// given, as ToGame goes back: a steady rest on the eye, then away.
+bool ToOriginal(const wxImage& reduced)
+{
+    const int dwell = g_player ? g_player->cfg.dwell : 2000;
+    const int cx = g_piece / 2, cy = g_piece / 2;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!MoveTo(cx, cy))
+            return false;
+        for (int waited = 0; waited < dwell + 500 * (attempt + 1); waited += 100)
+        {
+            SleepMs(100);
+            Motion(cx + (waited / 100) % 3, cy + (waited / 100) % 2);
+        }
+        const wxPoint away = CentreOf(CellRect(Cells() / 2 + g_cols / 2));
+        if (!MoveTo(away.x, away.y))
+            return false;
+        if (WaitFor([&] { return FindOriginalView(reduced); }, 5000 + 5000 * attempt,
+                    "the original view"))
+            return true;
+    }
+    return false;
+}
+
 // Back to the game view after an unasked switch.
 bool Recover()
 {
@@ -276,9 +310,9 @@ void PassThrough(int cell)
 // bar is up (a frame left white by an earlier press has no bar).
 bool OtherSelected(const Shot& shot, int cell, const std::vector<int>& arr)
 {
+    bool two = false;
     for (int k = 1; k < Cells(); ++k)
-        if (k != cell && TopEdge(shot, k, IsWhite) > 0.8 &&
-            ButtonUp(shot, BarBeside(k).nearBtn, arr))
+        if (k != cell && TopEdge(shot, k, IsWhite) > 0.8 && FindBar(shot, k, arr, two))
             return true;
     return false;
 }
@@ -290,9 +324,8 @@ bool Select(int cell, const std::vector<int>& arr, bool& two)
     const wxPoint c = CentreOf(CellRect(cell));
     Hold(c.x, c.y);
     ++g_player->fig.selects;
-    const BarPlace bar = BarBeside(cell);
     Shot shot;
-    const int judged = Judge([&](const Shot& s) { return ButtonUp(s, bar.nearBtn, arr); }, shot);
+    const int judged = Judge([&](const Shot& s) { return FindBar(s, cell, arr, two); }, shot);
     if (OriginalView(shot))
     {
         Recover();
@@ -305,12 +338,37 @@ bool Select(int cell, const std::vector<int>& arr, bool& two)
     }
     if (!judged)
         return false;
-    two = ButtonUp(shot, bar.farBtn, arr);
     if (judged == 2)
         ++g_player->fig.selected;
     else
         ++g_player->fig.selectsLate;
     return true;
+}
+
+bool Inside(const wxPoint& pt, const Rect& r)
+{
+    return pt.x >= r.x && pt.x < r.x + r.w && pt.y >= r.y && pt.y < r.y + r.h;
+}
+
+// Where a press that did not take went: the share of its frames on the button,
+// on the bar's other button, on the piece, and the longest run on the button.
+void TellMissedPress(const char* what, int cell, const Rect& button, const Rect& other)
+{
+    const std::vector<wxPoint>& trail = g_player->trail;
+    int on = 0, onOther = 0, onCell = 0, run = 0, longest = 0, edge = 0;
+    for (const wxPoint& pt : trail)
+    {
+        const bool bOn = Inside(pt, button);
+        edge += pt.x <= 0 || pt.y <= -g_top || pt.x >= g_screenW - 1 || pt.y >= g_screenH - 1 - g_top;
+        on += bOn;
+        onOther += Inside(pt, other);
+        onCell += Inside(pt, CellRect(cell));
+        run = bOn ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    std::printf("%s at %d,%d beside cell %d not taken: of %zu frames %d on it (longest run %d), "
+                "%d on the other button, %d on the piece, %d on the screen's edge\n",
+                what, button.x, button.y, cell, trail.size(), on, longest, onOther, onCell, edge);
 }
 
 // Counts a press by when it came.
@@ -342,6 +400,9 @@ bool Clip(int from, const std::vector<int>& arr)
         Shot shot;
         const int judged = Judge([&](const Shot& s) { return TopEdge(s, from, IsBlack) > 0.2; }, shot);
         Pressed(judged);
+        if (judged != 2)
+            TellMissedPress("clip", from, two ? bar.farBtn : bar.nearBtn,
+                            two ? bar.nearBtn : Rect{0, 0, 0, 0});
         if (judged)
             return true;
         if (OriginalView(shot))
@@ -377,6 +438,8 @@ bool Swap(int from, int to, std::vector<int>& arr)
             },
             shot);
         Pressed(judged);
+        if (judged != 2)
+            TellMissedPress("swap", to, BarBeside(to).nearBtn, BarBeside(to).farBtn);
         if (judged)
         {
             arr = after;
@@ -462,9 +525,11 @@ int SteadyRests(std::vector<int> arr)
     return 4 * swaps;
 }
 
-std::string Ini(const Config& cfg, int tolerance, bool bAssist)
+std::string Ini(const Config& cfg, int tolerance, bool bAssist, bool bViewButtons = false)
 {
     std::ostringstream ini;
+    if (bViewButtons)
+        ini << "Next_Picture=1\nPace_Buttons=1\nUndo=1\n";
     ini << "Piece_Size=" << cfg.piece << "\nSelect_Time=" << cfg.dwell
         << "\nPress_Time=" << cfg.dwell << "\nUse_Square=1\n";
     if (bAssist)
@@ -616,7 +681,7 @@ bool UseBoardFor(int piece)
 // calibrating model's rests (when the run asks for it), the player, and the game
 // started on those settings in its game view (arr its arrangement).
 bool BeginRun(const std::string& puzzle, const Config& cfg, PointerModel calibrating,
-              Player& player, std::vector<int>& arr)
+              Player& player, std::vector<int>& arr, bool bViewButtons = false)
 {
     const double loadBefore = Load();
     if (!UseBoardFor(cfg.piece))
@@ -630,7 +695,7 @@ bool BeginRun(const std::string& puzzle, const Config& cfg, PointerModel calibra
     player.fig.tolerance = tolerance;
     player.fig.loadBefore = loadBefore;
     g_player = &player;
-    return StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered), arr);
+    return StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered, bViewButtons), arr);
 }
 
 // One run: calibrated when asked, then played; fig its figures.
@@ -702,6 +767,81 @@ bool ReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
     return ok;
 }
 
+int IniValue(const std::string& key)
+{
+    const std::string ini = ReadText(g_dir + "/Puzzle.ini");
+    const size_t at = ini.find(key + "=");
+    return at == std::string::npos ? -1 : std::atoi(ini.c_str() + at + key.size() + 1);
+}
+
+const double VIEW_READING_S = 300;
+
+// Only looking at the original view, with all its buttons shown, after one
+// swap (which its undo button would take back). Counts the buttons pressed:
+// a pace button writes the dwell times, the next picture replaces the view's
+// picture, undo moves the two pieces back; and the view switches to the game.
+bool ViewReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
+{
+    fig = Figures();
+    const auto started = Clock::now();
+    Player player;
+    std::vector<int> arr;
+    if (!BeginRun(puzzle, cfg, PointerModel::Gaussian, player, arr, true))
+        return false;
+    // One swap by a steady hand, moving no piece home.
+    int from = 1, to = 2;
+    for (; to < Cells() && (arr[from] == to || arr[to] == from); ++to)
+    {
+    }
+    if (to == Cells() || !SwapCells(from, to, arr))
+        return false;
+    std::swap(arr[from], arr[to]);
+    const wxImage reduced = ReducedView(g_solved);
+    if (!ToOriginal(reduced))
+        return false;
+    const ReadingBoard board{g_cols, g_rows, g_piece};
+    int pace = IniValue("Select_Time");
+    int paced = 0;
+    bool bGame = false;
+    long frame = 0;
+    player.session = Clock::now();
+    RunFrames(VIEW_READING_S, [&](double t) {
+        if (++frame % 6 == 0)
+        {
+            const bool now = !OriginalView(Grab(0, g_top, g_piece, g_piece));
+            if (now != bGame)
+                ++player.fig.switches;
+            bGame = now;
+        }
+        if (frame % 30 == 0)
+        {
+            const int now = IniValue("Select_Time");
+            paced += now != pace;
+            pace = now;
+        }
+        return ReadingAt(cfg.seed, board, t);
+    });
+    paced += IniValue("Select_Time") != pace;
+    const bool bReplaced = !bGame && !FindOriginalView(reduced);
+    std::vector<int> after;
+    bool ok = true;
+    if (!bReplaced)
+        ok = (bGame || ToGame(after)) && ReadNow(after);
+    player.fig.moved = ok && !bReplaced ? Differ(arr, after) : 0;
+    player.fig.viewPressed = paced + (bReplaced ? 1 : 0) + (player.fig.moved ? 1 : 0);
+    if (bReplaced)
+        std::printf("the next picture replaced the one looked at\n");
+    if (paced)
+        std::printf("the dwell times changed %d times: a pace button pressed\n", paced);
+    player.fig.rests = static_cast<int>(ReadingFixations(cfg.seed, board, VIEW_READING_S).size());
+    StopGame();
+    player.fig.loadAfter = Load();
+    player.fig.seconds = Seconds(started);
+    fig = player.fig;
+    g_player = nullptr;
+    return ok;
+}
+
 double Percent(int part, int whole)
 {
     return whole ? 100.0 * part / whole : 100.0;
@@ -734,7 +874,9 @@ void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame
                 "%.0f |%s\n",
                 model, cfg.bOffered ? "offered, memory 500, eye dwell" : "all 0", cfg.dwell,
                 cfg.piece, Share(f.selected, f.selects, f.selectsLate).c_str(),
-                Share(f.pressed, f.presses, f.pressesLate).c_str(), f.wrong, f.switches, f.moved,
+                f.viewPressed >= 0 ? (std::to_string(f.viewPressed) + " view buttons").c_str()
+                                   : Share(f.pressed, f.presses, f.pressesLate).c_str(),
+                f.wrong, f.switches, f.moved,
                 game, cfg.bOffered ? std::to_string(f.tolerance).c_str() : "-", f.late,
                 f.frames + f.late, f.loadBefore, f.loadAfter, f.seconds,
                 failure.empty() ? "" : (" run broke off: " + failure).c_str());
@@ -743,7 +885,7 @@ void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame
 // Command line beyond the program's path.
 struct Options
 {
-    bool bMeasure = false, bReading = false;
+    bool bMeasure = false, bReading = false, bView = false;
     std::vector<PointerModel> models;
     std::vector<int> pieces, dwells;
     std::vector<bool> settings;
@@ -772,6 +914,8 @@ bool ParseOptions(int argc, char** argv)
             g_opt.bMeasure = true;
         else if (arg == "--reading")
             g_opt.bReading = true;
+        else if (arg == "--view")
+            g_opt.bView = true;
         else if (arg == "--game")
             g_opt.swaps = 0;
         else if (arg == "--model" && bValue)
@@ -826,6 +970,14 @@ bool Measure(const std::string& puzzle)
                 cfg.seed = g_opt.seed;
                 cfg.swaps = g_opt.swaps < 0 ? 12 : g_opt.swaps;
                 Figures f;
+                if (g_opt.bReading && g_opt.bView)
+                {
+                    const bool ok = ViewReadingRun(puzzle, cfg, f);
+                    PrintRow("reading the original view, 300 s", cfg, f, false,
+                             ok ? "" : g_error);
+                    StopGame();
+                    continue;
+                }
                 if (g_opt.bReading)
                 {
                     const bool ok = ReadingRun(puzzle, cfg, f);
@@ -887,7 +1039,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: %s PATH_TO_PUZZLE [--reading] [--measure [--model NAMES] "
                              "[--piece 80,160] [--dwell 600,2000] [--settings offered,zero] "
-                             "[--swaps N | --game] [--seed N]]\n",
+                             "[--swaps N | --game] [--seed N] [--reading [--view]]]\n",
                      argv[0]);
         return 2;
     }

@@ -201,13 +201,63 @@ bool IsBlack(const unsigned char* p)
 
 // --- the bar ------------------------------------------------------------------
 
-BarPlace BarBeside(int cell)
+namespace
+{
+int g_seenCell = -1;
+BarPlace g_seenBar;
+
+bool OnBoard(const Rect& r)
+{
+    return r.x > 0 && r.y >= 0 && r.x + r.w <= BoardW() && r.y + r.h <= BoardH();
+}
+}
+
+// The design's place first, then the sides a pointer may come from; above and
+// below a bar of two buttons may stand further left than one of one.
+std::vector<BarPlace> BarPlaces(int cell)
 {
     const Rect c = CellRect(cell);
     const int b = g_button;
+    const BarPlace right{{c.x + c.w, c.y, b, b}, {c.x + c.w + b, c.y, b, b}};
+    const BarPlace left{{c.x - b, c.y, b, b}, {c.x - 2 * b, c.y, b, b}};
+    std::vector<BarPlace> places;
     if (BoardW() - (c.x + c.w) - 2 * b > 0)
-        return {{c.x + c.w, c.y, b, b}, {c.x + c.w + b, c.y, b, b}};
-    return {{c.x - b, c.y, b, b}, {c.x - 2 * b, c.y, b, b}};
+        places = {right, left};
+    else
+        places = {left, right};
+    for (int y : {c.y - b, c.y + c.h})
+        for (int width : {2 * b, b})
+        {
+            const int x = std::max(1, std::min(c.x, BoardW() - width));
+            places.push_back({{x, y, b, b}, {x + b, y, b, b}});
+        }
+    // Only the first place may reach beyond the board.
+    places.erase(std::remove_if(places.begin() + 1, places.end(),
+                                [](const BarPlace& p) { return !OnBoard(p.nearBtn); }),
+                 places.end());
+    return places;
+}
+
+BarPlace BarBeside(int cell)
+{
+    return cell == g_seenCell ? g_seenBar : BarPlaces(cell).front();
+}
+
+bool FindBar(const Shot& shot, int cell, const std::vector<int>& arr, bool& twoButtons)
+{
+    const std::vector<BarPlace> places = BarPlaces(cell);
+    for (bool two : {true, false})
+        for (const BarPlace& place : places)
+            if (ButtonUp(shot, place.nearBtn, arr) &&
+                (!two || ((&place == &places.front() || OnBoard(place.farBtn)) &&
+                          ButtonUp(shot, place.farBtn, arr))))
+            {
+                g_seenCell = cell;
+                g_seenBar = place;
+                twoButtons = two;
+                return true;
+            }
+    return false;
 }
 
 bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr)
@@ -250,7 +300,6 @@ bool SelectCell(int cell, const std::vector<int>& arr, bool& twoButtons)
     if (!EnterCell(cell))
         return false;
     const Rect c = CellRect(cell);
-    const BarPlace bar = BarBeside(cell);
     // The select time counts from a later motion event on the cell: nudge now and
     // then (a running select timer is never restarted by it).
     const int nudge[4][2] = {{3, 2}, {-3, 4}, {5, -3}, {-4, -5}};
@@ -265,13 +314,12 @@ bool SelectCell(int cell, const std::vector<int>& arr, bool& twoButtons)
                 const Shot shot = GrabBoard();
                 if (g_whileSelecting)
                     g_whileSelecting(cell, shot);
-                if (ButtonUp(shot, bar.nearBtn, arr))
+                bool two = false;
+                if (FindBar(shot, cell, arr, two))
                 {
                     // Both buttons are drawn at once; look again to be sure.
                     SleepMs(60);
-                    const Shot again = GrabBoard();
-                    twoButtons = ButtonUp(again, bar.farBtn, arr);
-                    return ButtonUp(again, bar.nearBtn, arr);
+                    return FindBar(GrabBoard(), cell, arr, twoButtons);
                 }
                 return false;
             },

@@ -63,7 +63,14 @@ struct BarPlace
 {
     Rect nearBtn, farBtn;
 };
+// Every place the bar of cell may stand, where it stands with every setting 0 first.
+std::vector<BarPlace> BarPlaces(int cell);
+// Where the bar of cell was last seen, or where it stands with every setting 0.
 BarPlace BarBeside(int cell);
+// Looks for the bar of cell in every place the game may put it (the side the
+// pointer came from with a tolerance or memory set), as a player looks for it.
+// Tells whether it is up, with two buttons or one; BarBeside then gives its place.
+bool FindBar(const Shot& shot, int cell, const std::vector<int>& arr, bool& twoButtons);
 // Share of pixels inside r (its outline left out) that differ from the arranged board.
 double Covered(const Shot& shot, Rect r, const std::vector<int>& arr);
 bool ButtonUp(const Shot& shot, Rect r, const std::vector<int>& arr);

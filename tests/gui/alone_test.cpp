@@ -151,11 +151,11 @@ protected:
     // Rests on a button of the original view until it is pressed, then leaves it.
     void PressViewButton(int button)
     {
-        const wxRect place = c->m_rectsViewButton[button];
+        const wxRect place = c->m_viewButtons.m_rectsViewButton[button];
         ASSERT_FALSE(place.IsEmpty()) << button;
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nViewButton, button);
-        ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+        ASSERT_EQ(c->m_viewButtons.m_nViewButton, button);
+        ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
         MoveTo(Centre(Cell(4)));
     }
 
@@ -190,8 +190,8 @@ TEST_F(AloneTest, ProgressShowsPartWayAndLeavesTheScreenAsWithoutIt)
         const wxPoint start(x.x + 3, x.y + 3), end(x.x + 3, x.GetBottom() - 12);
         if (on)
         {
-            ASSERT_TRUE(c->m_timerProgress.IsRunning());
-            EXPECT_LE(c->m_timerProgress.GetInterval(), 50);
+            ASSERT_TRUE(c->m_progress.m_timerProgress.IsRunning());
+            EXPECT_LE(c->m_progress.m_timerProgress.GetInterval(), 50);
             ASSERT_TRUE(WaitFor([&] {
                 const wxImage s = GrabWindow(c);
                 return IsRed(s, start) && SameColour(s, end, picture, end);
@@ -238,7 +238,7 @@ TEST_F(AloneTest, ProgressShowsPartWayAndLeavesTheScreenAsWithoutIt)
         ASSERT_TRUE(WaitFor([&] { return c->m_bClipped; }, WAIT_MS));
         Pump(100);
         shots[on].push_back(GrabWindow(c));
-        EXPECT_TRUE(WaitFor([&] { return !c->m_timerProgress.IsRunning(); }, WAIT_MS));
+        EXPECT_TRUE(WaitFor([&] { return !c->m_progress.m_timerProgress.IsRunning(); }, WAIT_MS));
     }
     ASSERT_EQ(shots[0].size(), shots[1].size());
     for (size_t k = 0; k < shots[0].size(); ++k)
@@ -254,14 +254,14 @@ TEST_F(AloneTest, NextPictureButtonOnlyWhenSwitchedOn)
     const wxRect place(960 - 76, 0, 76, 76);
     EXPECT_FALSE(SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize())));
     MoveTo(Centre(place));
-    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
 
     MyAssistance::m_strNextPicture = "1";
     c->Refresh();
     ASSERT_TRUE(WaitFor([&] {
         return SamePixels(GrabWindow(c), place, arrow, wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectsViewButton[VIEW_NEXT], place);
+    EXPECT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], place);
 }
 
 TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
@@ -269,7 +269,7 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     Start("Next_Picture=1\n", {"b.png", "C.png", "a.png"}, 200);
     ASSERT_TRUE(wxFFile("b2.png", "w").Write("not a picture"));
     ASSERT_TRUE(wxFFile("notes.txt", "w").Write("not a picture either"));
-    const wxString first = c->m_idPicture.strName;
+    const wxString first = c->m_keep.m_idPicture.strName;
     ASSERT_FALSE(first.empty());
     const std::vector<wxString> order = {"a.png", "b.png", "C.png"};
     const int at = static_cast<int>(std::find(order.begin(), order.end(), first) - order.begin());
@@ -279,18 +279,18 @@ TEST_F(AloneTest, NextPictureGoesByNameRoundTheFolderPassingOverBadFiles)
     {
         ASSERT_EQ(c->m_nViewState, 1);
         MoveTo(Centre(place));
-        ASSERT_EQ(c->m_nViewButtonState, 1);
+        ASSERT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
         // The highlight: the button with a dark border.
         const wxImage screen = GrabWindow(c);
         EXPECT_LT(screen.GetRed(place.x + 2, place.y + 38), 40);
         const wxString expected = order[(at + step) % 3];
-        ASSERT_TRUE(WaitFor([&] { return c->m_idPicture.strName == expected; }, WAIT_MS))
-            << "step " << step << ": " << c->m_idPicture.strName;
+        ASSERT_TRUE(WaitFor([&] { return c->m_keep.m_idPicture.strName == expected; }, WAIT_MS))
+            << "step " << step << ": " << c->m_keep.m_idPicture.strName;
         EXPECT_EQ(frame->GetTitle(), "Default image ");
         EXPECT_EQ(c->m_nSeconds, 0);
         // Resting on the button presses it once: a new press needs the pointer to leave.
         MoveTo(Centre(place) + wxPoint(1, 0));
-        EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+        EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
         MoveTo(Centre(Cell(4)));
     }
 }
@@ -305,30 +305,30 @@ TEST_F(AloneTest, NextPictureOfAnotherWidthPressedByARestBegunOutsideTheWindow)
     // 630x630 fits as 2x2 pieces of 320: a board 640 wide.
     ASSERT_TRUE(PatternImage(630, 630).SaveFile("b.png", wxBITMAP_TYPE_PNG));
     StartAgain();
-    ASSERT_EQ(c->m_idPicture.strName, "a.png");
+    ASSERT_EQ(c->m_keep.m_idPicture.strName, "a.png");
     ASSERT_TRUE(
-        WaitFor([&] { return c->m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
+        WaitFor([&] { return c->m_viewButtons.m_rectsViewButton[VIEW_NEXT] == wxRect(960 - 76, 0, 76, 76); }));
 
     // Onto the button, and a little further on it: what follows a crossing is motion.
     const auto rest = [&] {
-        const wxPoint at = ScreenOrigin(c) + Centre(c->m_rectsViewButton[VIEW_NEXT]);
+        const wxPoint at = ScreenOrigin(c) + Centre(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT]);
         WarpRealPointer(at);
         Pump(30);
         WarpRealPointer(at + wxPoint(2, 1));
     };
     rest();
-    ASSERT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "b.png"; }, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&] { return c->m_keep.m_idPicture.strName == "b.png"; }, WAIT_MS));
     ASSERT_TRUE(WaitFor([&] {
         return c->GetClientSize().x == 640 &&
-               c->m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
+               c->m_viewButtons.m_rectsViewButton[VIEW_NEXT] == wxRect(640 - 76, 0, 76, 76);
     }, WAIT_MS));
     Pump(100);
-    EXPECT_EQ(c->m_idPicture.strName, "b.png");
+    EXPECT_EQ(c->m_keep.m_idPicture.strName, "b.png");
 
     ParkRealPointer();
     Pump(100);
     rest();
-    EXPECT_TRUE(WaitFor([&] { return c->m_idPicture.strName == "a.png"; }, WAIT_MS))
+    EXPECT_TRUE(WaitFor([&] { return c->m_keep.m_idPicture.strName == "a.png"; }, WAIT_MS))
         << "the rest on the moved button never pressed it";
     ParkRealPointer();
 }
@@ -359,7 +359,7 @@ TEST_F(AloneTest, StartUpMovesOnPastAFirstMatchThatCannotBeReadOnlyWithTheButton
         else
             ASSERT_EQ(symlink("gone.jpg", "a.jpg"), 0);
         Start(each.option, {"a.png"});
-        EXPECT_EQ(c->m_idPicture.strName, each.after);
+        EXPECT_EQ(c->m_keep.m_idPicture.strName, each.after);
         EXPECT_EQ(IsPicture(g_Bitmap), *each.after != 0);
         EXPECT_EQ(frame->GetTitle(), *each.after ? "Default image " : "Puzzle");
     }
@@ -458,14 +458,14 @@ TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
     for (int cell : {3, 4, 1, 3})
         PressFirstButton(cell);
     ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
-    ASSERT_EQ(c->m_undo.size(), 2u);
+    ASSERT_EQ(c->m_keep.Undo().size(), 2u);
     c->KeepGame();
 
     // The kept game comes back with what can be undone; undone one swap at a
     // time from the original view, each rest on the button one swap.
     StartAgain();
     ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 4, 3, 5}));
-    ASSERT_EQ(c->m_undo.size(), 2u);
+    ASSERT_EQ(c->m_keep.Undo().size(), 2u);
     ASSERT_EQ(c->m_nViewState, 1);
     c->m_nPressTime = 50;
     MoveTo(Centre(Cell(4)));
@@ -474,7 +474,7 @@ TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
     PressViewButton(VIEW_UNDO);
     EXPECT_EQ(c->m_Map, start);
     EXPECT_TRUE(SamePixels(Board(), wxRect(0, 0, 960, 640), before, wxRect(0, 0, 960, 640)));
-    EXPECT_TRUE(c->m_undo.empty());
+    EXPECT_TRUE(c->m_keep.Undo().empty());
 
     // A swap, then the winning one: the win is not undone.
     PassEye(4);
@@ -482,11 +482,11 @@ TEST_F(AloneTest, SwapsUndoneFromTheOriginalViewKeptOverARestartButNeverAWin)
     for (int cell : {3, 4, 1, 3, 3, 4})
         PressFirstButton(cell);
     ASSERT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(c->m_undo.empty());
+    EXPECT_TRUE(c->m_keep.Undo().empty());
     PassEye(4);
     ASSERT_EQ(c->m_nViewState, 1);
-    MoveTo(Centre(c->m_rectsViewButton[VIEW_UNDO]));
-    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    MoveTo(Centre(c->m_viewButtons.m_rectsViewButton[VIEW_UNDO]));
+    ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
     EXPECT_EQ(c->m_Map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -517,12 +517,12 @@ TEST_F(AloneTest, LargerButtonsDrawnFromTheirVectorsAtTheirSize)
     Start("Button_Size=200\nNext_Picture=1\nUndo=1\n", {"a.png", "b.png"});
     const wxImage arrow = ResourceBitmap("NextBtn", 200).ConvertToImage();
     ASSERT_EQ(arrow.GetSize(), wxSize(152, 152));
-    ASSERT_EQ(c->m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
+    ASSERT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], wxRect(808, 0, 152, 152));
     EXPECT_TRUE(WaitFor([&] {
-        return SamePixels(GrabWindow(c), c->m_rectsViewButton[VIEW_NEXT], arrow,
+        return SamePixels(GrabWindow(c), c->m_viewButtons.m_rectsViewButton[VIEW_NEXT], arrow,
                           wxRect(arrow.GetSize()));
     }));
-    EXPECT_EQ(c->m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
+    EXPECT_EQ(c->m_viewButtons.m_rectsViewButton[VIEW_UNDO], wxRect(0, 488, 152, 152));
 
     // A bar of two 144-pixel buttons beside cell 4, drawn from the strip at 200 %.
     ASSERT_NO_FATAL_FAILURE(RaiseClippedBar(4));
@@ -548,22 +548,22 @@ TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
     Start("Pace_Buttons=1\nButton_Size=200\nPointer_Tolerance=20\nDwell_Memory=800\n", {"a.png"},
           500);
     ASSERT_EQ(c->m_nViewState, 1);
-    const wxRect slower = c->m_rectsViewButton[VIEW_SLOWER];
+    const wxRect slower = c->m_viewButtons.m_rectsViewButton[VIEW_SLOWER];
     ASSERT_EQ(slower.GetSize(), wxSize(152, 152));
     MoveTo(Centre(Cell(4)));
     MoveTo(Centre(slower));
-    ASSERT_EQ(c->m_nViewButtonState, 1);
+    ASSERT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
     // Within the tolerance, off the button: still resting on it.
     MoveTo(wxPoint(slower.x - 10, slower.y + 40));
-    EXPECT_EQ(c->m_nViewButton, VIEW_SLOWER);
-    EXPECT_EQ(c->m_nViewButtonState, 1);
+    EXPECT_EQ(c->m_viewButtons.m_nViewButton, VIEW_SLOWER);
+    EXPECT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
     // Further away, within the memory: the dwell waits, and goes on when back.
     MoveTo(wxPoint(slower.x - 60, slower.y + 40));
-    EXPECT_EQ(c->m_nViewButtonState, 1);
-    EXPECT_FALSE(c->m_timerViewButton.IsRunning());
+    EXPECT_EQ(c->m_viewButtons.m_nViewButtonState, 1);
+    EXPECT_FALSE(c->m_viewButtons.m_timerViewButton.IsRunning());
     MoveTo(Centre(slower));
-    EXPECT_TRUE(c->m_timerViewButton.IsRunning());
-    ASSERT_TRUE(WaitFor([&] { return c->m_nViewButtonState == 2; }, WAIT_MS));
+    EXPECT_TRUE(c->m_viewButtons.m_timerViewButton.IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return c->m_viewButtons.m_nViewButtonState == 2; }, WAIT_MS));
     EXPECT_EQ(c->m_nPressTime, 750);
 
     // A bar of 144-pixel buttons: just below its clip button is still on it.

@@ -714,7 +714,7 @@ TEST_F(SteadyDwellTest, AnotherPieceTakesThePointerAtOnceAndItsSelectStarts)
     EXPECT_EQ(c->m_rectCurrent, far);
     EXPECT_TRUE(c->m_bSelectPending);
     EXPECT_TRUE(c->m_timerSelect.IsRunning());
-    EXPECT_FALSE(c->m_dwellCell.IsAway());
+    EXPECT_FALSE(c->m_hold.m_dwellCell.IsAway());
     // Within the tolerance in effect of the current piece (20) it stays; past it
     // the neighbour has the pointer.
     MoveTo(Centre(near));
@@ -730,7 +730,7 @@ TEST_F(SteadyDwellTest, AnotherPieceTakesThePointerAtOnceAndItsSelectStarts)
     MoveTo(Centre(edge));
     ASSERT_TRUE(c->m_bSelectPending);
     MoveTo(wxPoint(880 + 40, 600));
-    EXPECT_TRUE(c->m_dwellCell.IsAway());
+    EXPECT_TRUE(c->m_hold.m_dwellCell.IsAway());
     EXPECT_FALSE(c->m_timerSelect.IsRunning());
     EXPECT_TRUE(c->m_bSelectPending);
     MoveTo(Centre(edge));

@@ -337,7 +337,7 @@ TEST_F(SessionSoakTest, ThousandPicturesThroughTheArrowLeaveNothingBehind)
             bMeasured = true;
             std::printf("after %d pictures: %s\n", nPictures, Text(after10).c_str());
         }
-        const wxString from = c->m_idPicture.strName;
+        const wxString from = c->m_keep.m_idPicture.strName;
         // Now and then a board of hundreds of cells, shuffled at the game's pace.
         const bool bLarge = random() % 60 == 0;
         MyOptions::m_strPieceSize = bLarge ? "40" : "320";
@@ -347,7 +347,7 @@ TEST_F(SessionSoakTest, ThousandPicturesThroughTheArrowLeaveNothingBehind)
         AwaitPicture();
         ++nPresses;
         ASSERT_TRUE(IsPicture(g_Bitmap));
-        const wxString now = c->m_idPicture.strName;
+        const wxString now = c->m_keep.m_idPicture.strName;
         if (now != from)
         {
             const std::vector<wxString> order = NextPictureOrder(folder, from);

@@ -35,8 +35,8 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/messages.h"
+#include "assist/keep.h"
 #include "board/canvas.h"
-#include "board/keep.h"
 #include "core/picture_size.h"
 #include "decoder/decoder_process.h"
 #include "settings/assistance.h"
@@ -686,7 +686,7 @@ TEST_F(SessionTest, WindowComesBeforeTheStartupSearch)
         60000));
     EXPECT_TRUE(bShownFirst);
     AwaitPicture();
-    EXPECT_EQ(Canvas()->m_idPicture.strName, "zz.png");
+    EXPECT_EQ(Canvas()->m_keep.m_idPicture.strName, "zz.png");
 }
 
 // A board of 384 cells shuffles at the game's own pace: meanwhile the window

@@ -105,7 +105,7 @@ TEST_F(WaitingTest, NextPictureIsFoundPastThousandsOfFilesThatAreNoPictures)
     ASSERT_TRUE(PatternImage(300, 100).SaveFile("a.png"));
     frame->LoadDefaultImage();
     AwaitPicture();
-    ASSERT_EQ(Canvas()->m_idPicture.strName, "a.png");
+    ASSERT_EQ(Canvas()->m_keep.m_idPicture.strName, "a.png");
     ASSERT_TRUE(PatternImage(100, 100).SaveFile("zz.png"));
     for (int i = 0; i < 2000; ++i)
         close(open(wxString::Format("b%04d.png", i).fn_str(), O_CREAT | O_WRONLY, 0600));
@@ -116,7 +116,7 @@ TEST_F(WaitingTest, NextPictureIsFoundPastThousandsOfFilesThatAreNoPictures)
     const int nStarted = g_nDecodersStarted;
     frame->LoadNextPicture();
     AwaitPicture();
-    EXPECT_EQ(Canvas()->m_idPicture.strName, "zz.png");
+    EXPECT_EQ(Canvas()->m_keep.m_idPicture.strName, "zz.png");
     EXPECT_EQ(g_Bitmap->GetSize(), wxSize(640, 640));
     // Only the picture found needed a decoder.
     EXPECT_EQ(g_nDecodersStarted - nStarted, 1);
@@ -128,7 +128,7 @@ TEST_F(WaitingTest, SearchOutOfTimeGoesOnFromWhereItStoppedAtTheNextPress)
     ASSERT_TRUE(PatternImage(300, 100).SaveFile("a.png"));
     frame->LoadDefaultImage();
     AwaitPicture();
-    ASSERT_EQ(Canvas()->m_idPicture.strName, "a.png");
+    ASSERT_EQ(Canvas()->m_keep.m_idPicture.strName, "a.png");
     // Each looks like a picture at its start, and takes a decoder to refuse.
     WriteBytes("b.png", "\x89PNG but nothing more");
     WriteBytes("c.png", "\x89PNG nor here");
@@ -143,12 +143,12 @@ TEST_F(WaitingTest, SearchOutOfTimeGoesOnFromWhereItStoppedAtTheNextPress)
         frame->LoadNextPicture();
         AwaitPicture();
         EXPECT_EQ(g_nDecodersStarted - nStarted, 1);
-        EXPECT_EQ(Canvas()->m_idPicture.strName, "a.png");
+        EXPECT_EQ(Canvas()->m_keep.m_idPicture.strName, "a.png");
         EXPECT_FALSE(wxIsBusy());
     }
     frame->LoadNextPicture();
     AwaitPicture();
-    EXPECT_EQ(Canvas()->m_idPicture.strName, "d.png");
+    EXPECT_EQ(Canvas()->m_keep.m_idPicture.strName, "d.png");
 }
 
 TEST_F(WaitingTest, PictureWhoseNameIsNotUtf8LoadsLikeAnyOther)

@@ -13,7 +13,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
-#include "board/keep.h"
+#include "assist/keep.h"
 #include "core/resume.h"
 
 namespace

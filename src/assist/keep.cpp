@@ -1,5 +1,5 @@
-// keep.cpp: the game written beside Puzzle.ini as it changes, and laid out again after a restart.
-#include "board/keep.h"
+// keep.cpp: the game written beside Puzzle.ini as it changes, and its undo.
+#include "assist/keep.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,21 +7,13 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <wx/intl.h>
-#include <wx/statusbr.h>
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/frame.h"
-#include "app/globals.h"
 #include "app/whole_file.h"
-#include "board/canvas.h"
-#include "core/game.h"
-#include "core/geometry.h"
 #include "settings/assistance.h"
 
 namespace
@@ -72,36 +64,6 @@ wxString KeptGameTarget()
     bSaid = true;
     return wxString();
 }
-
-// Whether the last write of the kept game failed, and what the first status
-// field held before it said so.
-bool g_bKeepFailing = false;
-wxString g_strFieldBeforeFailure;
-
-// A write that failed is told once on standard error, and in the first status
-// field until a write succeeds: the player should not count on a game that is
-// not kept.
-void ShowKeepOutcome(bool bKept, int nErr)
-{
-    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-    if (bKept)
-    {
-        if (g_bKeepFailing && bar)
-            bar->SetStatusText(g_strFieldBeforeFailure, 0);
-        g_bKeepFailing = false;
-        return;
-    }
-    const wxString text = wxString::Format(_("The game could not be kept: %s"),
-                                           wxString(std::strerror(nErr)));
-    if (!g_bKeepFailing)
-    {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
-        g_strFieldBeforeFailure = bar ? bar->GetStatusText(0) : wxString();
-    }
-    g_bKeepFailing = true;
-    if (bar && bar->GetStatusText(0) != text)
-        bar->SetStatusText(text, 0);
-}
 }
 
 bool WriteKeptGameFile(const wxString& text)
@@ -147,16 +109,13 @@ PictureIdentity IdentityOf(const wxString& path)
     return id;
 }
 
-void MyCanvas::KeepGame()
+void GameKeeper::Keep()
 {
-    if (!MyAssistance::Resumes() || m_bNewPicture)
+    if (!MyAssistance::Resumes())
         return;
-    KeptGame game;
+    KeptGame game = m_link.gameNow();
     game.picture = m_idPicture;
     game.board = m_idBoard;
-    game.map = m_Map;
-    game.nClip = m_bClipped && IsPlayCell(m_rectClip) ? CellIndex(m_rectClip, m_nCols) : -1;
-    game.nSeconds = m_nSeconds;
     game.undo = m_undo;
     const wxString text = KeptGameText(game);
     if (text.empty())
@@ -171,41 +130,53 @@ void MyCanvas::KeepGame()
         return;
     errno = 0;
     const bool bKept = WriteKeptGameFile(text);
-    ShowKeepOutcome(bKept, errno);
+    ShowOutcome(bKept, errno);
     if (bKept)
         m_strKeptText = text;
 }
 
-bool MyCanvas::ResumeGame(const KeptGame& game)
+void GameKeeper::ShowOutcome(bool bKept, int nErr)
 {
-    const int nCells = GetCellCount();
-    if (!m_bNewPicture || !CanResume(game, m_idPicture, m_idBoard) || !IsPicture(g_Bitmap))
-        return false;
-    // The new picture is still in order: piece p lies in cell p. The map and
-    // the pixels take the kept arrangement together.
-    const int w = m_rectPiece.width, h = m_rectPiece.height;
+    // A write that failed is told once on standard error, and in the first
+    // status field until a write succeeds: the player should not count on a
+    // game that is not kept.
+    if (bKept)
     {
-        wxBitmap solved = g_Bitmap->GetSubBitmap(wxRect(g_Bitmap->GetSize()));
-        wxMemoryDC from(solved);
-        wxMemoryDC to(*g_Bitmap);
-        for (int k = 0; k < nCells; ++k)
-        {
-            const wxRect cell = CellRect(k, m_nCols, w, h);
-            const wxRect piece = CellRect(game.map[k], m_nCols, w, h);
-            to.Blit(cell.x, cell.y, w, h, &from, piece.x, piece.y, wxCOPY, false);
-        }
-        to.SelectObject(wxNullBitmap);
-        from.SelectObject(wxNullBitmap);
+        if (m_bFailing)
+            m_link.writeStatus(m_strFieldBeforeFailure);
+        m_bFailing = false;
+        return;
     }
-    m_Map = game.map;
-    m_bClipped = game.nClip > 0;
-    m_rectClip = m_bClipped ? CellRect(game.nClip, m_nCols, w, h) : wxRect(0, 0, 0, 0);
-    m_nSeconds = game.nSeconds;
+    const wxString text = wxString::Format(_("The game could not be kept: %s"),
+                                           wxString(std::strerror(nErr)));
+    if (!m_bFailing)
+    {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+        m_strFieldBeforeFailure = m_link.readStatus();
+    }
+    m_bFailing = true;
+    if (m_link.readStatus() != text)
+        m_link.writeStatus(text);
+}
+
+bool GameKeeper::Fits(const KeptGame& game) const
+{
+    return CanResume(game, m_idPicture, m_idBoard);
+}
+
+void GameKeeper::Adopt(const KeptGame& game)
+{
     m_undo = game.undo;
-    m_nWrong = CountWrong(m_Map, nCells);
-    // As after a shuffle: no current cell but the one under the pointer.
-    m_rectCurrent = wxRect(0, 0, w, h);
-    FollowPointer();
     m_strKeptText = KeptGameText(game);
-    return true;
+}
+
+void GameKeeper::RecordSwap(const CellSwap& swap)
+{
+    if (MyAssistance::OffersUndo())
+        ::RecordSwap(m_undo, swap);
+}
+
+bool GameKeeper::TakeLastSwap(CellSwap& swap)
+{
+    return ::TakeLastSwap(m_undo, swap);
 }
