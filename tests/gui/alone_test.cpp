@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/resources.h"
 #include "board/canvas.h"
+#include "core/bar.h"
 #include "core/resume.h"
 #include "settings/assistance.h"
 
@@ -568,7 +569,9 @@ TEST_F(AloneTest, NewButtonsHeldWithTheToleranceAndMemory)
 
     // A bar of 144-pixel buttons: just below its clip button is still on it.
     ASSERT_NO_FATAL_FAILURE(RaiseClippedBar(4));
-    ASSERT_EQ(c->m_rectBar, wxRect(640, 320, 288, 144));
-    MoveTo(wxPoint(640 + 144 + 72, 320 + 144 + 10));
+    ASSERT_EQ(c->m_rectBar.GetSize(), wxSize(288, 144));
+    ASSERT_EQ(c->m_rectBar.y, 320);
+    const wxRect clip = BarButtonRect(c->m_rectBar, c->m_nBarFirst, 1, c->m_nBarButton);
+    MoveTo(wxPoint(clip.x + 72, clip.y + clip.height + 10));
     EXPECT_EQ(c->m_nHotButton, 1);
 }

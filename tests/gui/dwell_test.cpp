@@ -752,9 +752,10 @@ TEST_F(SteadyDwellTest, TheSelectComesAtTheSelectTimeWhateverTheMemory)
     ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown; }, WAIT_MS));
     const long long took = (wxGetLocalTimeMillis() - arrived).GetValue();
     EXPECT_GE(took, 300);
-    // The bar beside the piece arrived on, none beside the one left.
+    // The bar beside the piece arrived on, on the side the pointer came from
+    // (the left), none beside the one left.
     EXPECT_EQ(c->m_rectBar.y, b.y);
-    EXPECT_EQ(c->m_rectBar.x, b.x + b.width);
+    EXPECT_EQ(c->m_rectBar.x + c->m_rectBar.width, b.x);
 }
 
 // A touch of the bar and back keeps the bar; the press waits through a slip
