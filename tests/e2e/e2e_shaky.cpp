@@ -219,23 +219,30 @@ bool IsWhite(const unsigned char* p)
     return p[0] > 235 && p[1] > 235 && p[2] > 235;
 }
 
-// From the original view to the game with a steady pointer: a rest on the eye
-// cell's middle long enough for an eye that asks for a dwell, then away.
-bool ToGame(std::vector<int>& arr)
+// A steady rest on the eye cell's middle, long enough for an eye that asks for a
+// dwell (longer at each attempt), then away to the board's middle.
+bool RestOnEyeThenAway(int attempt, wxPoint& away)
 {
     const int dwell = g_player ? g_player->cfg.dwell : 2000;
+    const int cx = g_piece / 2, cy = g_piece / 2;
+    if (!MoveTo(cx, cy))
+        return false;
+    for (int waited = 0; waited < dwell + 500 * (attempt + 1); waited += 100)
+    {
+        SleepMs(100);
+        Motion(cx + (waited / 100) % 3, cy + (waited / 100) % 2);
+    }
+    away = CentreOf(CellRect(Cells() / 2 + g_cols / 2));
+    return MoveTo(away.x, away.y);
+}
+
+// From the original view to the game with a steady pointer.
+bool ToGame(std::vector<int>& arr)
+{
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const int cx = g_piece / 2, cy = g_piece / 2;
-        if (!MoveTo(cx, cy))
-            return false;
-        for (int waited = 0; waited < dwell + 500 * (attempt + 1); waited += 100)
-        {
-            SleepMs(100);
-            Motion(cx + (waited / 100) % 3, cy + (waited / 100) % 2);
-        }
-        const wxPoint away = CentreOf(CellRect(Cells() / 2 + g_cols / 2));
-        if (!MoveTo(away.x, away.y))
+        wxPoint away;
+        if (!RestOnEyeThenAway(attempt, away))
             return false;
         g_current = CellAt(away.x, away.y);
         if (WaitFor(
@@ -261,19 +268,10 @@ bool ToGame(std::vector<int>& arr)
 // given, as ToGame goes back: a steady rest on the eye, then away.
 bool ToOriginal(const wxImage& reduced)
 {
-    const int dwell = g_player ? g_player->cfg.dwell : 2000;
-    const int cx = g_piece / 2, cy = g_piece / 2;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        if (!MoveTo(cx, cy))
-            return false;
-        for (int waited = 0; waited < dwell + 500 * (attempt + 1); waited += 100)
-        {
-            SleepMs(100);
-            Motion(cx + (waited / 100) % 3, cy + (waited / 100) % 2);
-        }
-        const wxPoint away = CentreOf(CellRect(Cells() / 2 + g_cols / 2));
-        if (!MoveTo(away.x, away.y))
+        wxPoint away;
+        if (!RestOnEyeThenAway(attempt, away))
             return false;
         if (WaitFor([&] { return FindOriginalView(reduced); }, 5000 + 5000 * attempt,
                     "the original view"))
