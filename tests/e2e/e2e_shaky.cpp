@@ -697,6 +697,17 @@ bool BeginRun(const std::string& puzzle, const Config& cfg, PointerModel calibra
 }
 
 // One run: calibrated when asked, then played; fig its figures.
+// Every run ends alike: the game stopped, its figures taken with the load and time.
+bool EndRun(Player& player, Clock::time_point started, bool ok, Figures& fig)
+{
+    StopGame();
+    player.fig.loadAfter = Load();
+    player.fig.seconds = Seconds(started);
+    fig = player.fig;
+    g_player = nullptr;
+    return ok;
+}
+
 bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
 {
     fig = Figures();
@@ -714,12 +725,7 @@ bool PlayRun(const std::string& puzzle, const Config& cfg, Figures& fig)
         return cfg.swaps ? swaps++ >= cfg.swaps : player.fig.rests >= maxRests;
     });
     player.fig.won = ok && Wrong(arr) == 0;
-    StopGame();
-    player.fig.loadAfter = Load();
-    player.fig.seconds = Seconds(started);
-    fig = player.fig;
-    g_player = nullptr;
-    return ok;
+    return EndRun(player, started, ok, fig);
 }
 
 // 60 s of only looking; fig counts view switches and pieces moved.
@@ -757,12 +763,7 @@ bool ReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
         if (before[k] != after[k])
             std::printf("cell %zu: piece %d, was %d\n", k, after[k], before[k]);
     player.fig.rests = static_cast<int>(ReadingFixations(cfg.seed, board, 60).size());
-    StopGame();
-    player.fig.loadAfter = Load();
-    player.fig.seconds = Seconds(started);
-    fig = player.fig;
-    g_player = nullptr;
-    return ok;
+    return EndRun(player, started, ok, fig);
 }
 
 int IniValue(const std::string& key)
@@ -832,12 +833,7 @@ bool ViewReadingRun(const std::string& puzzle, const Config& cfg, Figures& fig)
     if (paced)
         std::printf("the dwell times changed %d times: a pace button pressed\n", paced);
     player.fig.rests = static_cast<int>(ReadingFixations(cfg.seed, board, VIEW_READING_S).size());
-    StopGame();
-    player.fig.loadAfter = Load();
-    player.fig.seconds = Seconds(started);
-    fig = player.fig;
-    g_player = nullptr;
-    return ok;
+    return EndRun(player, started, ok, fig);
 }
 
 double Percent(int part, int whole)
