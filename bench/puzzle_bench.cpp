@@ -11,7 +11,9 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -504,10 +506,108 @@ int EndAtOnce(int, int, const DecodeRequest&)
     return 0;
 }
 
+// The game forks its helper as it starts, small; a helper forked from this process
+// once it has its window and pictures would copy their page tables into every decoder
+// it forks. So the helpers measured here are forked by a process forked at the same
+// moment as the game's helper, which does nothing else.
+pid_t g_helperSourcePid = -1;
+int g_helperSource = -1;
+
+// Which body a helper forked by the source runs, as the byte asking for it.
+const DecoderBody HELPER_BODIES[] = {StartAndReadFirstByte, EndAtOnce};
+
+[[noreturn]] void ServeHelpers(int sock)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close_range(3, sock - 1, 0);
+    close_range(sock + 1, ~0U, 0);
+    unsigned char which = 0;
+    while (read(sock, &which, 1) == 1 && which < std::size(HELPER_BODIES))
+    {
+        // The helpers the benchmark has ended.
+        while (waitpid(-1, nullptr, WNOHANG) > 0)
+        {
+        }
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            _exit(1);
+        const pid_t self = getpid();
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            close(sock);
+            close(ends[0]);
+            RunDecoderHelper(ends[1], self, HELPER_BODIES[which]);
+        }
+        close(ends[1]);
+        iovec part = {const_cast<pid_t*>(&pid), sizeof pid};
+        msghdr message = {};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        memcpy(CMSG_DATA(header), &ends[0], sizeof(int));
+        if (sendmsg(sock, &message, MSG_NOSIGNAL) < 0)
+            _exit(0);
+        close(ends[0]);
+    }
+    _exit(0);
+}
+
+void StartHelperSource()
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    const pid_t pid = fork();
+    if (pid == 0)
+        ServeHelpers(ends[1]);
+    close(ends[1]);
+    if (pid < 0)
+    {
+        close(ends[0]);
+        return;
+    }
+    g_helperSourcePid = pid;
+    g_helperSource = ends[0];
+}
+
+// A helper of the source's running body, in place of the game's; false when none came.
+bool UseSourcedHelper(DecoderBody body)
+{
+    const auto found = std::find(std::begin(HELPER_BODIES), std::end(HELPER_BODIES), body);
+    const unsigned char which = static_cast<unsigned char>(found - std::begin(HELPER_BODIES));
+    if (g_helperSource < 0 || found == std::end(HELPER_BODIES) ||
+        write(g_helperSource, &which, 1) != 1)
+        return false;
+    pid_t pid = -1;
+    iovec part = {&pid, sizeof pid};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(g_helperSource, &message, MSG_CMSG_CLOEXEC);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (n != sizeof pid || !header || header->cmsg_type != SCM_RIGHTS || pid <= 0)
+        return false;
+    int sock = -1;
+    memcpy(&sock, CMSG_DATA(header), sizeof sock);
+    UseDecoderHelper(pid, sock);
+    return true;
+}
+
 // From the order sent to the decoder's end, heard back from the helper.
 void DecoderStart(benchmark::State& state, DecoderBody body)
 {
-    ForkDecoderHelper(body);
+    if (!UseSourcedHelper(body))
+        return state.SkipWithError("no helper was forked");
     const int fd = OpenPictureFile(g_strBoardFile);
     for (auto _ : state)
     {
@@ -810,8 +910,9 @@ int IdleChild(const wxString& path, bool bGame)
     // At rest: everything drawn, nothing on its way.
     Pump(1000);
     Sync();
-    if (getenv("IDLE_DETAIL"))
-        system(("cat /proc/" + std::to_string(getpid()) + "/smaps_rollup >&2").c_str());
+    if (getenv("IDLE_DETAIL") &&
+        system(("cat /proc/" + std::to_string(getpid()) + "/smaps_rollup >&2").c_str()) != 0)
+        fprintf(stderr, "no detail of the memory at rest\n");
     const pid_t helper = DecoderHelperPid();
     printf("idle-child: %ld helper %ld (of its own %ld)\n", PssKb(getpid()),
            helper > 0 ? PssKb(helper) : -1, helper > 0 ? PrivateKb(helper) : -1);
@@ -854,6 +955,13 @@ struct Figure
 int main(int argc, char** argv)
 {
     StartDecoderHelper(argc, argv);
+    bool bChild = false;
+    for (int i = 1; i < argc; ++i)
+        bChild = bChild || strncmp(argv[i], "--memory-child=", 15) == 0 ||
+                 strncmp(argv[i], "--idle-child=", 13) == 0 ||
+                 strncmp(argv[i], "--minimal-child=", 16) == 0;
+    if (!bChild)
+        StartHelperSource();
     setenv("GDK_BACKEND", "x11", 0);
 
     // Our own options; the rest are Google Benchmark's. --small takes
