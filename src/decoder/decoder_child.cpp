@@ -119,9 +119,14 @@ void LimitResources()
 }
 }
 
-bool StartConfinedDecoder()
+namespace
 {
-    LimitResources();
+bool g_bDecodersPrepared = false;
+}
+
+void PrepareDecoders()
+{
+    g_bDecodersPrepared = true;
     // The toolkit's failed checks and messages go to standard error; the decode goes on,
     // as it did when the player pressed Continue, and the game checks what comes of it.
     wxSetAssertHandler(AssertToStderr);
@@ -129,6 +134,14 @@ bool StartConfinedDecoder()
     // The toolkit's debug chatter (a handler registered twice) would bury what matters.
     wxLog::SetLogLevel(wxLOG_Message);
     RegisterImageHandlers();
+    PrepareConfinement();
+}
+
+bool StartConfinedDecoder()
+{
+    LimitResources();
+    if (!g_bDecodersPrepared)
+        PrepareDecoders();
     // Nothing of the picture has been read yet; from here on no file can be opened.
     if (!ConfineDecoder())
         return false;

@@ -219,6 +219,7 @@ void RunDecoderHelper(int sock, pid_t game, DecoderBody body)
     sock = KeepOnlySocket(sock);
     ForgetEnvironment();
     EnterDecodersNetwork();
+    PrepareDecoders();
     // Ended decoders are heard on a descriptor, between orders.
     sigset_t ended;
     sigemptyset(&ended);

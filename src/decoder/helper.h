@@ -50,6 +50,11 @@ using DecoderBody = int (*)(int picture, int answer, const DecodeRequest& reques
 // The game's decoder: confines itself (StartConfinedDecoder), decodes, answers.
 int ConfinedDecode(int picture, int answer, const DecodeRequest& request);
 
+// What every decoder needs and its helper makes once, before it forks any: the toolkit's
+// image handlers, its messages on standard error, what the confinement needs made first.
+// A decoder with no helper makes it itself (StartConfinedDecoder).
+void PrepareDecoders();
+
 // What a decoder does before it reads the picture: its limits, the toolkit's image
 // handlers and messages on standard error, then the confinement. False when it could
 // not be confined: nothing may be read then.

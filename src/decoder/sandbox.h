@@ -16,6 +16,11 @@ struct Confinement
 // False when the allow-list could not be put in place: nothing may be decoded then.
 bool ConfineDecoder(Confinement* applied = nullptr);
 
+// What every confinement needs made or read beforehand, made once in a process that
+// forks decoders (the allow-list in the kernel's form, what the C library reads on first
+// use); ConfineDecoder makes it where it was not.
+void PrepareConfinement();
+
 // Makes a user and network namespace for the decoders this process will fork, once:
 // each then confines itself inside it (ConfineDecoder) with a user namespace of its own.
 // Must be called while the process runs a single thread. False where the kernel refuses.

@@ -8,7 +8,9 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,22 +31,24 @@ void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
 
 // The attempt the decoders of the next helper forked make.
 const SandboxCase* g_pAttempt = nullptr;
+// The helper of the decoder making it.
+pid_t g_helper = -1;
 
 // A decoder that starts as the game's do, then makes its attempt on its picture instead
 // of decoding it, and exits 0.
 int Attempt(int picture, int, const DecodeRequest&)
 {
+    g_helper = getppid();
     if (!StartConfinedDecoder())
         return 2;
     g_pAttempt->attempt(picture);
     return 0;
 }
 
-// The wait status of a decoder forked by a helper, which makes the attempt.
-int StatusOfConfined(const SandboxCase& c)
+// The wait status of a decoder forked by a helper running body.
+int StatusOfDecoder(DecoderBody body)
 {
-    g_pAttempt = &c;
-    ForkDecoderHelper(Attempt);
+    ForkDecoderHelper(body);
     const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     DecodedPicture out;
     int status = -1;
@@ -53,6 +57,13 @@ int StatusOfConfined(const SandboxCase& c)
     // The game's own helper again, for what follows.
     EndDecoderHelper();
     return status;
+}
+
+// The wait status of a decoder forked by a helper, which makes the attempt.
+int StatusOfConfined(const SandboxCase& c)
+{
+    g_pAttempt = &c;
+    return StatusOfDecoder(Attempt);
 }
 
 char g_byte;
@@ -77,7 +88,16 @@ const SandboxCase CASES[] = {
          setrlimit(RLIMIT_DATA, &unlimited);
      },
      true},
-    {"SignalsAnotherProcess", [](int) { kill(getppid(), SIGCONT); }, true},
+    {"SignalsAnotherProcess", [](int) { kill(g_helper, SIGCONT); }, true},
+    {"SignalsAnotherProcessesThread",
+     [](int) { syscall(SYS_tgkill, g_helper, g_helper, SIGCONT); },
+     true},
+    {"SignalsItsOwnThread",
+     [](int) {
+         if (syscall(SYS_tgkill, getpid(), gettid(), 0) != 0)
+             _exit(3);
+     },
+     false},
     {"ReadsAndWritesWhatItWasHanded",
      [](int file) {
          struct stat about;
@@ -115,6 +135,25 @@ TEST_P(SandboxTest, ConfinedProcessIsStoppedOnlyOutsideTheAllowList)
 INSTANTIATE_TEST_SUITE_P(Attempts, SandboxTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<SandboxCase>& info)
                          { return std::string(info.param.name); });
+
+// Where this process may make a user namespace, a decoder its helper forks makes one of
+// its own, though the helper is in a namespace it made for its decoders.
+TEST(Sandbox, DecoderHasAUserNamespaceOfItsOwn)
+{
+    const pid_t probe = fork();
+    if (probe == 0)
+        _exit(unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int probed = -1;
+    waitpid(probe, &probed, 0);
+    if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
+        GTEST_SKIP() << "this kernel makes no user namespace for this user";
+    const int status = StatusOfDecoder([](int, int, const DecodeRequest&) {
+        Confinement applied;
+        return ConfineDecoder(&applied) && applied.bNamespaces ? 0 : 4;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 // What this machine's kernel allows beyond the allow-list, for the record.
 TEST(Sandbox, SaysWhatTheKernelAllowed)
