@@ -33,7 +33,7 @@ void MyFrame::ProperBitmap()
     FitImage(picture, picture.IsOk() ? picture.GetSize() : wxSize());
 }
 
-bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const PictureIdentity& id,
+bool MyFrame::FitImage(wxImage picture, const wxSize& fullSize, const PictureIdentity& id,
                        const KeptGame* kept)
 {
     const int s = MyOptions::GetPieceSize();
@@ -48,6 +48,8 @@ bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const Pic
                                      OnScrMenuBtn->GetHeight());
 
     wxImage board = picture.Scale(fit.nScaledW, fit.nScaledH, wxIMAGE_QUALITY_NORMAL);
+    // Given up before the board's copies are made, so that they may take its memory.
+    picture = wxImage();
     FlattenAlpha(board);
     board.Resize(wxSize(fit.nBoardW, fit.nBoardH), wxPoint(fit.nPlaceX, fit.nPlaceY), FILL_RED,
                  FILL_GREEN, FILL_BLUE);
@@ -66,6 +68,8 @@ bool MyFrame::FitImage(const wxImage& picture, const wxSize& fullSize, const Pic
     o_Bitmap = fit.nReducedW >= 1 && fit.nReducedH >= 1
                    ? new wxBitmap(board.Scale(fit.nReducedW, fit.nReducedH, wxIMAGE_QUALITY_NORMAL))
                    : new wxBitmap();
+    // Its pixels are in the bitmaps now; the paint below takes memory of its own.
+    board = wxImage();
 
     // The toolkit applies a new size only once the window system has
     // answered; the shuffle draws at once, so at start-up most of it would go

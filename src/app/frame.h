@@ -92,7 +92,7 @@ private:
     // Says why nothing was pasted; the game stays.
     void RefusePaste(ClipboardOutcome outcome);
 
-    bool FitImage(const wxImage& picture, const wxSize& fullSize,
+    bool FitImage(wxImage picture, const wxSize& fullSize,
                   const PictureIdentity& id = PictureIdentity(), const KeptGame* kept = nullptr);
 
     wxDECLARE_EVENT_TABLE();

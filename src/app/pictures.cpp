@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/dir.h>
@@ -267,7 +268,7 @@ void MyFrame::LoadStartupPicture(int fd, const wxString& name, const KeptGame* k
     std::shared_ptr<const KeptGame> keptCopy =
         kept ? std::make_shared<const KeptGame>(*kept) : nullptr;
     DecodeForBoard(fd, [this, name, keptCopy, then](bool bTaken, DecodedPicture& picture) {
-        bTaken = bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH),
+        bTaken = bTaken && FitImage(std::exchange(picture.image, wxImage()), wxSize(picture.nFullW, picture.nFullH),
                                     IdentityOf(name), keptCopy.get());
         if (bTaken)
         {
@@ -388,7 +389,7 @@ bool MyFrame::LoadPictureFile(const wxString& path)
             return;
         }
         // A picture that cannot become a board picture leaves the game in play.
-        if (FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
+        if (FitImage(std::exchange(picture.image, wxImage()), wxSize(picture.nFullW, picture.nFullH), IdentityOf(path)))
         {
             SetTitle(wxString::Format(_("Puzzle from file %s"), path));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
@@ -484,7 +485,7 @@ void MyFrame::DecodePastedPicture(int fd)
             wxLogMessage(_("The picture on the clipboard is too large: %ix%i pixels, more "
                            "than %lld pixels in all."),
                          picture.nFullW, picture.nFullH, MAX_PICTURE_PIXELS);
-        else if (bTaken && FitImage(picture.image, wxSize(picture.nFullW, picture.nFullH)))
+        else if (bTaken && FitImage(std::exchange(picture.image, wxImage()), wxSize(picture.nFullW, picture.nFullH)))
         {
             SetTitle(_("Puzzle from the clipboard "));
             SetStatusText(SizeText(g_Bitmap->GetWidth(), g_Bitmap->GetHeight()), 0);
