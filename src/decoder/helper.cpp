@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -220,6 +221,8 @@ void RunDecoderHelper(int sock, pid_t game, DecoderBody body)
     ForgetEnvironment();
     EnterDecodersNetwork();
     PrepareDecoders();
+    // Gives back what making the allow-list took: the helper lasts as long as the game.
+    malloc_trim(0);
     // Ended decoders are heard on a descriptor, between orders.
     sigset_t ended;
     sigemptyset(&ended);
