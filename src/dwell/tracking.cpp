@@ -1,11 +1,7 @@
 // tracking.cpp: pointer motion and the three timers turned into frames, bars and presses.
 #include "board/canvas.h"
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
-#include <wx/display.h>
-#include <wx/time.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
@@ -36,34 +32,22 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 void MyCanvas::TrackPointer(const wxPoint& ptBefore)
 {
     const DwellRule rule = MyAssistance::GetDwellRule();
-    if (rule.IsSteady() && AtScreenEdge())
+    const bool bWasWithCell = m_hold.WithCurrentCell(ptBefore, rule, PlaceNow());
+    if (rule.IsSteady() && PointerHold::AtScreenEdge(*this, m_ptLast))
     {
         // A lost gaze parked at the screen's edge is away, not on whatever
         // piece lies there: every rest pauses as out of the window.
         if (!m_hold.m_steady.bOutside)
-        {
-            m_hold.m_steady.bOutside = true;
-            m_hold.m_steady.llLeftPieceMs =
-                WithCurrentCell(ptBefore, rule) ? PointerHold::NowMs() : -1;
-            m_hold.m_steady.bFromEye = false;
-            PauseOutside();
-        }
-        m_hold.KeepMemory(rule, false);
+            m_hold.LeaveWindow(rule, bWasWithCell, GameDwellsNow());
+        else
+            m_hold.KeepMemory(rule, false);
         ShowRunningText();
         return;
     }
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
     // Where the pointer came from, before the bar and the current cell follow it.
-    // A glance out of the window (an eye tracker's offset beyond the edge by
-    // the board) and back is still the way from the piece.
-    const bool bFromPiece =
-        rule.IsSteady() &&
-        (m_hold.m_steady.bOutside
-             ? m_hold.m_steady.llLeftPieceMs >= 0 &&
-                   PointerHold::NowMs() - m_hold.m_steady.llLeftPieceMs <= rule.nMemoryMs
-             : WithCurrentCell(ptBefore, rule));
-    m_hold.m_steady.bOutside = false;
+    const bool bFromPiece = m_hold.ComeBack(rule, bWasWithCell);
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
     const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0));
@@ -77,29 +61,12 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
             TrackCell(cell, ptBefore);
         }
     }
-    if (MyAssistance::EyeDwells())
-        TrackEyeDwell(bOnEye, cell);
+    m_eyeDwell.Track(bOnEye, IsBoardCell(cell), wxRect(wxPoint(0, 0), m_rectPiece.GetSize()),
+                     IsPicture(g_Bitmap), m_nPressTime);
     m_viewButtons.Track(ptBefore);
     m_hold.m_wander.Add(m_ptLast, m_hold.RestTarget());
     m_hold.KeepMemory(rule, true);
     ShowRunningText();
-}
-
-bool MyCanvas::AtScreenEdge()
-{
-    const int nDisplay = wxDisplay::GetFromWindow(this);
-    if (nDisplay == wxNOT_FOUND)
-        return false;
-    return OnScreenEdge(ClientToScreen(m_ptLast), wxDisplay(nDisplay).GetGeometry());
-}
-
-bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)
-{
-    const int nButtonTolerance =
-        rule.On(wxSize(m_nBarButton, m_nBarButton)).nTolerancePx;
-    return (!m_rectCurrent.IsEmpty() &&
-            StaysOnCell(pt, m_rectCurrent, GetSquareFromPoint(pt), rule)) ||
-           HoldsArea(m_rectBar.Contains(pt), pt, m_rectBar, nButtonTolerance);
 }
 
 void MyCanvas::LoseSlippedTarget()
@@ -110,7 +77,7 @@ void MyCanvas::LoseSlippedTarget()
     if (m_hold.m_steady.bOutside)
     {
         // Out of the window the pointer holds nothing: the slip goes on there.
-        PauseOutside();
+        m_hold.PauseOutside(MyAssistance::GetDwellRule(), GameDwellsNow());
         m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
         return;
     }
@@ -203,7 +170,7 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     // The bar hangs off the current cell: near either, the pointer is still with the cell.
     const bool bHeld =
         rule.IsSteady()
-            ? WithCurrentCell(m_ptLast, rule)
+            ? m_hold.WithCurrentCell(m_ptLast, rule, PlaceNow())
             : HoldsArea(IsSameRect(m_ptLast, m_rectCurrent, cell), m_ptLast, m_rectCurrent,
                         rule.nTolerancePx) ||
                   HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
@@ -218,7 +185,7 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
         // Small movements never put the bar off: the select time counts from
         // the first rest on the cell.
         if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent) &&
-            !StillPressRest(rule))
+            !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
         {
             StartDwell(m_timerSelect, m_nSelectTime);
             m_bSelectPending = true;
@@ -241,24 +208,11 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     m_hold.m_dwellCell.Aim(cell);
     // A shaky pointer's rest on the new piece counts from its arrival, not
     // from the next motion, which a still pointer may never make.
-    if (rule.IsSteady() && IsPlayCell(cell) && !StillPressRest(rule))
+    if (rule.IsSteady() && IsPlayCell(cell) && !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
     {
         StartDwell(m_timerSelect, m_nSelectTime);
         m_bSelectPending = true;
     }
-}
-
-bool MyCanvas::StillPressRest(const DwellRule& rule)
-{
-    // The rest that pressed a button was on the button, not on the piece that
-    // lies under it once the bar is gone.
-    if (!rule.IsSteady() || !m_hold.m_steady.bPressRest)
-        return false;
-    const double away = std::hypot(m_ptLast.x - m_hold.m_steady.ptPressed.x,
-                                   m_ptLast.y - m_hold.m_steady.ptPressed.y);
-    if (away > std::max(1, rule.On(m_rectPiece.GetSize()).nTolerancePx))
-        m_hold.m_steady.bPressRest = false;
-    return m_hold.m_steady.bPressRest;
 }
 
 void MyCanvas::ShowRunningText()
