@@ -201,6 +201,15 @@ int PointerHold::HeldColumn(int column, const wxPoint& pt, const DwellRule& rule
     return column;
 }
 
+void PointerHold::Press(const wxPoint& pt, const std::function<void()>& takeBarAway)
+{
+    m_steady.bPressing = true;
+    takeBarAway();
+    m_steady.bPressing = false;
+    m_steady.ptPressed = pt;
+    m_steady.bPressRest = true;
+}
+
 bool PointerHold::BarTakenAway(const DwellRule& rule, const BoardPlace& place)
 {
     m_dwellCell.Release();

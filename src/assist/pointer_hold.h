@@ -92,6 +92,9 @@ public:
     // under pt by the strict hit test; the button's target follows it.
     int HoldButton(int column, const wxPoint& pt, const DwellRule& rule, const BoardPlace& place,
                    wxTimer& press, bool& bPressPending);
+    // A bar button is pressed with the pointer at pt: takeBarAway takes the
+    // bar away as its own press, and the rest that pressed goes on there.
+    void Press(const wxPoint& pt, const std::function<void()>& takeBarAway);
     // The bar is taken away: nothing is left to keep for the cell, nor any
     // button to hold. True when the clip goes with it.
     bool BarTakenAway(const DwellRule& rule, const BoardPlace& place);

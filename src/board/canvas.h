@@ -187,6 +187,17 @@ private:
 
     // The steps of a motion event, run also when a slip's memory lapses.
     void TrackPointer(const wxPoint& ptBefore);
+    // With every Assistance setting off, the game's own steps alone: its
+    // timers and flags decide, no part is asked.
+    void TrackPlainPointer();
+    void TrackPlainCell(const wxRect& cell);
+    // Where the running dwell of the game's own rules rests (the hot button
+    // when bPress, else the current cell while its select runs), for the wander.
+    wxRect PlainRest(bool bPress) const;
+    void MoveCurrentCell(const wxRect& cell);
+    // The dwell timers' expiries.
+    void RaiseBar(bool bPlain);
+    void PressHotButton(bool bPlain);
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();

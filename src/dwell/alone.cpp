@@ -17,6 +17,12 @@ const int CELL_INSET = 1;
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
+    if (MyAssistance::AllOff())
+    {
+        timer.Start(ms, wxTIMER_ONE_SHOT);
+        m_hold.m_wander.Begin(m_ptLast, PlainRest(&timer == &m_timerPress));
+        return;
+    }
     DwellTarget& target = &timer == &m_timerSelect           ? m_hold.m_dwellCell
                           : &timer == &m_timerPress          ? m_hold.m_dwellButton
                           : &timer == &m_eyeDwell.m_timerEye ? m_eyeDwell.m_eye

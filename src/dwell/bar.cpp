@@ -50,8 +50,8 @@ void MyCanvas::ToolbarDrawBar(bool show)
     }
     // Every move to a new cell takes the bar away, mostly when none is shown:
     // a drawing context for nothing to draw would cost as much as the move's frame.
-    const bool bDropClip =
-        !m_rectBar.IsEmpty() && m_hold.BarTakenAway(MyAssistance::GetDwellRule(), PlaceNow());
+    const bool bDropClip = !m_rectBar.IsEmpty() && !MyAssistance::AllOff() &&
+                           m_hold.BarTakenAway(MyAssistance::GetDwellRule(), PlaceNow());
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -96,9 +96,10 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
 {
     if (!m_bBarShown)
         return -1;
-    const int column = m_hold.HoldButton(
-        BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton), pt,
-        MyAssistance::GetDwellRule(), PlaceNow(), m_timerPress, m_bPressPending);
+    int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton);
+    if (!MyAssistance::AllOff())
+        column = m_hold.HoldButton(column, pt, MyAssistance::GetDwellRule(), PlaceNow(),
+                                   m_timerPress, m_bPressPending);
     if (column >= 0)
     {
         m_nHotButton = column;

@@ -31,6 +31,11 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 
 void MyCanvas::TrackPointer(const wxPoint& ptBefore)
 {
+    if (MyAssistance::AllOff())
+    {
+        TrackPlainPointer();
+        return;
+    }
     const DwellRule rule = MyAssistance::GetDwellRule();
     const bool bWasWithCell = m_hold.WithCurrentCell(ptBefore, rule, PlaceNow());
     if (rule.IsSteady() && PointerHold::AtScreenEdge(*this, m_ptLast))
@@ -66,6 +71,27 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     m_viewButtons.Track(ptBefore);
     m_hold.m_wander.Add(m_ptLast, m_hold.RestTarget());
     m_hold.KeepMemory(rule, true);
+    ShowRunningText();
+}
+
+void MyCanvas::TrackPlainPointer()
+{
+    const wxRect cell = GetSquareFromPoint(m_ptLast);
+    const int nPrevHot = m_nHotButton;
+    TrackHotButton();
+    if (!FButton(m_nViewState, cell, wxPoint(0, 0)))
+    {
+        EndEyeVisit();
+        KeepClock();
+        if (!(m_nViewState & VIEW_ORIGINAL))
+        {
+            RestartPress(nPrevHot, false);
+            TrackPlainCell(cell);
+        }
+    }
+    // The dialog offers the wander as the tolerance: it is measured before
+    // any setting is on.
+    m_hold.m_wander.Add(m_ptLast, PlainRest(m_bPressPending && m_timerPress.IsRunning()));
     ShowRunningText();
 }
 
@@ -195,16 +221,10 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     // On a bar button the pointer is over other cells, which it does not select.
     if (m_nHotButton >= 0 || !IsBoardCell(cell))
         return;
-    ToolbarDrawBar(false);
-    RectShow(m_rectCurrent, cell);
-    m_bBarShown = false;
-    m_bSelectPending = false;
     // A reading gaze goes on away from where it came in, and so the bar there
     // is out of its way.
     m_hold.m_nCameFrom = rule.IsSteady() ? SideCameFrom(ptBefore, m_ptLast) : BAR_NONE;
-    m_rectCurrent = cell;
-    if (m_timerSelect.IsRunning())
-        m_timerSelect.Stop();
+    MoveCurrentCell(cell);
     m_hold.m_dwellCell.Aim(cell);
     // A shaky pointer's rest on the new piece counts from its arrival, not
     // from the next motion, which a still pointer may never make.
@@ -213,6 +233,45 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
         StartDwell(m_timerSelect, m_nSelectTime);
         m_bSelectPending = true;
     }
+}
+
+void MyCanvas::TrackPlainCell(const wxRect& cell)
+{
+    if (IsSameRect(m_ptLast, m_rectCurrent, cell))
+    {
+        // Small movements never put the bar off: the select time counts from
+        // the first rest on the cell.
+        if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
+        {
+            StartDwell(m_timerSelect, m_nSelectTime);
+            m_bSelectPending = true;
+        }
+        return;
+    }
+    // On a bar button the pointer is over other cells, which it does not select.
+    if (m_nHotButton >= 0 || !IsBoardCell(cell))
+        return;
+    MoveCurrentCell(cell);
+}
+
+void MyCanvas::MoveCurrentCell(const wxRect& cell)
+{
+    ToolbarDrawBar(false);
+    RectShow(m_rectCurrent, cell);
+    m_bBarShown = false;
+    m_bSelectPending = false;
+    m_rectCurrent = cell;
+    if (m_timerSelect.IsRunning())
+        m_timerSelect.Stop();
+}
+
+wxRect MyCanvas::PlainRest(bool bPress) const
+{
+    if (bPress && m_nHotButton >= 0)
+        return BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton);
+    if (m_bSelectPending && m_timerSelect.IsRunning())
+        return m_rectCurrent;
+    return wxRect();
 }
 
 void MyCanvas::ShowRunningText()
@@ -243,36 +302,45 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     }
 
     // A dwell paused by a slip has its timer stopped, not fired.
-    if (m_bSelectPending && !m_timerSelect.IsRunning() && !m_hold.m_dwellCell.IsAway())
+    const bool bPlain = MyAssistance::AllOff();
+    if (m_bSelectPending && !m_timerSelect.IsRunning() &&
+        (bPlain || !m_hold.m_dwellCell.IsAway()))
+        RaiseBar(bPlain);
+    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
+        (bPlain || !m_hold.m_dwellButton.IsAway()))
+        PressHotButton(bPlain);
+}
+
+void MyCanvas::RaiseBar(bool bPlain)
+{
+    m_hold.m_wander.Finish();
+    if (!bPlain)
     {
         m_hold.m_dwellCell.Finish();
-        m_hold.m_wander.Finish();
-        m_bBarShown = true;
-        m_bSelectPending = false;
         EraseSelectProgress();
-        RectMark(*wxWHITE_PEN, m_rectCurrent);
-        ToolbarCreate(m_rectCurrent, true);
     }
+    m_bBarShown = true;
+    m_bSelectPending = false;
+    RectMark(*wxWHITE_PEN, m_rectCurrent);
+    ToolbarCreate(m_rectCurrent, true);
+}
 
-    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
-        !m_hold.m_dwellButton.IsAway())
-    {
-        m_hold.m_wander.Finish();
-        m_bPressPending = false;
-        m_hold.m_steady.bPressing = true;
+void MyCanvas::PressHotButton(bool bPlain)
+{
+    m_hold.m_wander.Finish();
+    m_bPressPending = false;
+    if (bPlain)
         ToolbarDrawBar(false);
-        m_hold.m_steady.bPressing = false;
-        m_hold.m_steady.ptPressed = m_ptLast;
-        m_hold.m_steady.bPressRest = true;
-        switch (m_nButtonAction[m_nHotButton])
-        {
-        case ACTION_CLIP:
-            MarkSet(m_ptLast);
-            break;
-        case ACTION_SWAP:
-            PlayerSwap();
-            break;
-        }
-        KeepGame();
+    else
+        m_hold.Press(m_ptLast, [this] { ToolbarDrawBar(false); });
+    switch (m_nButtonAction[m_nHotButton])
+    {
+    case ACTION_CLIP:
+        MarkSet(m_ptLast);
+        break;
+    case ACTION_SWAP:
+        PlayerSwap();
+        break;
     }
+    KeepGame();
 }
