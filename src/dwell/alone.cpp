@@ -1,4 +1,4 @@
-// alone.cpp: the board's side of the assistance parts: where a running dwell is, and the steady rules of the original view and of a pointer out of the window.
+// alone.cpp: what the board tells its assistance parts, and its answers to their links.
 #include "board/canvas.h"
 
 #include "core/bar.h"

@@ -228,7 +228,8 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     m_hold.m_dwellCell.Aim(cell);
     // A shaky pointer's rest on the new piece counts from its arrival, not
     // from the next motion, which a still pointer may never make.
-    if (rule.IsSteady() && IsPlayCell(cell) && !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
+    if (rule.IsSteady() && IsPlayCell(cell) &&
+        !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
     {
         StartDwell(m_timerSelect, m_nSelectTime);
         m_bSelectPending = true;
