@@ -71,7 +71,11 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
                               [this] { m_hold.m_wander.Finish(); },
                               [this] { return m_nPressTime; },
                               [this](int under, const DwellRule& rule)
-                              { return ArrivedFromEye(under, rule); },
+                              {
+                                  return m_hold.ArrivedFromEye(under, rule, m_nViewState,
+                                                               m_ptLast, m_rectPiece.GetSize(),
+                                                               m_nPressTime);
+                              },
                               [] { frame->LoadNextPicture(); },
                               [this]
                               {
@@ -79,6 +83,11 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
                                   frame->SetStatusText(PaceText(m_nSelectTime, m_nPressTime), 0);
                               },
                               [this] { UndoSwap(); }}),
+      m_eyeDwell(this, EyeDwellLink{[this](wxTimer& timer, int ms) { StartDwell(timer, ms); },
+                                    [this] { m_hold.m_wander.Finish(); },
+                                    [this] { GiveUpSelect(); },
+                                    [this](const wxRect& eye) { EraseEyeProgress(eye); },
+                                    [this] { SwitchView(); }}),
       m_hold(this, HoldLink{[this] { LoseSlippedTarget(); }})
 {
     m_nSelectTime = MyOptions::GetSelectTime();
@@ -88,11 +97,16 @@ MyCanvas::MyCanvas(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_nButtonAction[1] = ACTION_CLIP;
     m_nButtonAction[2] = ACTION_SWAP;
     m_nButtonAction[3] = ACTION_CLIP;
-    // The play-alone timers have handlers of their own: the dwell handler
-    // never sees their ticks.
-    m_hold.Watch(m_viewButtons.m_dwellViewButton);
-    m_hold.m_timerEye.SetOwner(this, wxNewId());
-    Bind(wxEVT_TIMER, &MyCanvas::OnEyeTimer, this, m_hold.m_timerEye.GetId());
+    // The parts' timers have handlers of their own: the dwell handler never
+    // sees their ticks.
+    m_hold.Watch(m_viewButtons.m_dwellViewButton, m_viewButtons.m_timerViewButton,
+                 [this]
+                 {
+                     return m_viewButtons.m_nViewButtonState == 1 &&
+                            m_viewButtons.m_dwellViewButton.IsRunning();
+                 });
+    m_hold.Watch(m_eyeDwell.m_eye, m_eyeDwell.m_timerEye,
+                 [this] { return m_eyeDwell.m_eye.IsRunning(); });
 }
 
 MyCanvas::~MyCanvas()
@@ -130,6 +144,7 @@ void MyCanvas::StartGame(const wxSize& piece, int nCols, int nRows, const KeptGa
     m_nDrawnButton = -1;
     m_viewButtons.NewGame();
     m_hold.NewGame();
+    m_eyeDwell.NewGame();
     m_keep.NewGame();
     // A face drawn larger takes some 30 ms: here, not when the first bar
     // springs up or the original view is shown.

@@ -13,6 +13,7 @@
 #include "core/dwell.h"
 #include "core/original_view.h"
 #include "core/resume.h"
+#include "assist/eye_dwell.h"
 #include "assist/keep.h"
 #include "assist/pointer_hold.h"
 #include "assist/progress.h"
@@ -135,6 +136,8 @@ public:
     DwellProgress m_progress;
     // The original view's buttons (assist/view_buttons.h).
     ViewButtons m_viewButtons;
+    // The rest on the eye cell, when the eye dwells (assist/eye_dwell.h).
+    EyeDwell m_eyeDwell;
     // The dwell targets held with the player's tolerance and memory, the
     // steady rules' state and the wander (assist/pointer_hold.h).
     PointerHold m_hold;
@@ -155,30 +158,17 @@ private:
     void PlayerSwap();
     // A slip has lasted the memory with the pointer still: its target is lost.
     void LoseSlippedTarget();
+    // With a steady rule, every running dwell pauses out of the window.
     void OnLeaveWindow(wxMouseEvent& event);
-    void OnEyeTimer(wxTimerEvent& event);
-    // The pointer has left the window: with a steady rule, every running
-    // dwell pauses there (or, without a memory, is given up).
-    void PauseOutside();
-    // Whether the pointer over the original view's button under (or -1) came
-    // there straight from the eye cell; always so with the plain rules.
-    bool ArrivedFromEye(int under, const DwellRule& rule);
-    // The last pointer position lies on the outermost pixels of its screen.
-    bool AtScreenEdge();
-    // Whether pt is with the current cell or its bar, as a steady rule holds them.
-    bool WithCurrentCell(const wxPoint& pt, const DwellRule& rule);
-    // The eye cell as a dwell target (Eye_Dwell): bOnEye says whether the
-    // pointer is on it.
-    void TrackEyeDwell(bool bOnEye, const wxRect& cell);
+    // What the parts are told of the board at a call.
+    BoardPlace PlaceNow() const;
+    GameDwells GameDwellsNow();
     // Switches between the original view and the game at once.
     void SwitchView();
-    // Takes a progress band off the eye cell.
-    void EraseEyeProgress();
-    // A clip is dropped when a bar raised for another cell goes unused.
-    void DropClipOfUnusedBar();
-    // The hot button as the tolerance and memory hold it, given the column
-    // under the pointer by the strict hit test.
-    int HoldButton(int column, const wxPoint& pt, const DwellRule& rule);
+    // A running select is given up for another target (the eye).
+    void GiveUpSelect();
+    // Takes a progress band off the eye cell, in either view.
+    void EraseEyeProgress(const wxRect& eye);
     // The area whose dwell is running and how far it has come; false when none.
     bool ProgressNow(ProgressSpot& spot);
 
@@ -197,14 +187,22 @@ private:
 
     // The steps of a motion event, run also when a slip's memory lapses.
     void TrackPointer(const wxPoint& ptBefore);
+    // With every Assistance setting off, the game's own steps alone: its
+    // timers and flags decide, no part is asked.
+    void TrackPlainPointer();
+    void TrackPlainCell(const wxRect& cell);
+    // Where the running dwell of the game's own rules rests (the hot button
+    // when bPress, else the current cell while its select runs), for the wander.
+    wxRect PlainRest(bool bPress) const;
+    void MoveCurrentCell(const wxRect& cell);
+    // The dwell timers' expiries.
+    void RaiseBar(bool bPlain);
+    void PressHotButton(bool bPlain);
     void TrackHotButton();
     void EndEyeVisit();
     void KeepClock();
     void RestartPress(int nPrevHot, bool bFromPiece);
     void TrackCell(const wxRect& cell, const wxPoint& ptBefore);
-    // The rest that pressed a bar button goes on where the button stood: it
-    // selects nothing there until the pointer moves on.
-    bool StillPressRest(const DwellRule& rule);
     void ShowRunningText();
 
     // The strip at larger sizes, by the side of its buttons.

@@ -201,8 +201,4 @@ struct SteadyPlay
     RestWatch watch;
     // The original view was on screen at the last motion.
     bool bWasOriginal = false;
-    // The rest on the eye cell that switches the view, when the eye dwells;
-    // bEyeSpent after it has switched, until the pointer leaves the cell.
-    DwellTarget eye;
-    bool bEyeSpent = false;
 };

@@ -1,4 +1,4 @@
-// alone.cpp: the board's side of the assistance parts: where a running dwell is, and the steady rules of the original view and of a pointer out of the window.
+// alone.cpp: what the board tells its assistance parts, and its answers to their links.
 #include "board/canvas.h"
 
 #include "core/bar.h"
@@ -17,10 +17,16 @@ const int CELL_INSET = 1;
 
 void MyCanvas::StartDwell(wxTimer& timer, int ms)
 {
-    DwellTarget& target = &timer == &m_timerSelect       ? m_hold.m_dwellCell
-                          : &timer == &m_timerPress      ? m_hold.m_dwellButton
-                          : &timer == &m_hold.m_timerEye ? m_hold.m_steady.eye
-                                                         : m_viewButtons.m_dwellViewButton;
+    if (MyAssistance::AllOff())
+    {
+        timer.Start(ms, wxTIMER_ONE_SHOT);
+        m_hold.m_wander.Begin(m_ptLast, PlainRest(&timer == &m_timerPress));
+        return;
+    }
+    DwellTarget& target = &timer == &m_timerSelect           ? m_hold.m_dwellCell
+                          : &timer == &m_timerPress          ? m_hold.m_dwellButton
+                          : &timer == &m_eyeDwell.m_timerEye ? m_eyeDwell.m_eye
+                                                             : m_viewButtons.m_dwellViewButton;
     m_hold.StartDwell(timer, target, ms, m_ptLast);
     m_progress.DwellStarted();
 }
@@ -40,12 +46,12 @@ bool MyCanvas::ProgressNow(ProgressSpot& spot)
         spot.inset = BUTTON_INSET * rect.width / BAR_BUTTON;
         spot.thickness = BUTTON_BAND * rect.width / BAR_BUTTON;
     };
-    if (m_hold.m_steady.eye.IsRunning() && MyAssistance::EyeDwells())
+    if (m_eyeDwell.m_eye.IsRunning() && MyAssistance::EyeDwells())
     {
-        spot.area = m_hold.m_steady.eye.GetRect();
+        spot.area = m_eyeDwell.m_eye.GetRect();
         spot.inset = CELL_INSET;
         spot.thickness = ProgressThickness(spot.area);
-        spot.fraction = passed(m_hold.m_timerEye, m_hold.m_steady.eye);
+        spot.fraction = passed(m_eyeDwell.m_timerEye, m_eyeDwell.m_eye);
         return true;
     }
     if (m_nViewState == VIEW_ORIGINAL)
@@ -90,71 +96,45 @@ void MyCanvas::DrawFacesAhead()
     m_viewButtons.DrawFacesAhead(percent);
 }
 
-bool MyCanvas::ArrivedFromEye(int under, const DwellRule& rule)
-{
-    if (!rule.IsSteady())
-        return true;
-    const long long now = PointerHold::NowMs();
-    const wxRect eye(wxPoint(0, 0), m_rectPiece.GetSize());
-    // The view has just come up: the way to its buttons starts here.
-    const bool bEntered = m_nViewState == VIEW_ORIGINAL && !m_hold.m_steady.bWasOriginal;
-    m_hold.m_steady.bWasOriginal = m_nViewState == VIEW_ORIGINAL;
-    if (bEntered && under < 0)
-    {
-        m_hold.m_steady.bFromEye = true;
-        m_hold.m_steady.watch.Reset(m_ptLast, now);
-        return false;
-    }
-    if (m_nViewState != VIEW_ORIGINAL || m_rectPiece.IsEmpty() || eye.Contains(m_ptLast))
-    {
-        // From the eye cell the way to a button starts afresh; the game's
-        // pieces are no start of it. An eye that asks for a rest is passed
-        // over by a reading gaze at every line: in the original view the way
-        // starts only where the rest on it brought the view up.
-        m_hold.m_steady.bFromEye =
-            !m_rectPiece.IsEmpty() && eye.Contains(m_ptLast) &&
-            !((m_nViewState & VIEW_ORIGINAL) && MyAssistance::EyeDwells());
-        m_hold.m_steady.watch.Reset(m_ptLast, now);
-        return false;
-    }
-    // A rest anywhere on the way is a look at the picture: what follows is looking too.
-    const int nTolerance = rule.On(wxSize(VIEW_BUTTON_PX, VIEW_BUTTON_PX)).nTolerancePx;
-    if (under < 0 && m_hold.m_steady.watch.Rested(m_ptLast, now, nTolerance, m_nPressTime))
-        m_hold.m_steady.bFromEye = false;
-    return m_hold.m_steady.bFromEye;
-}
-
 void MyCanvas::OnLeaveWindow(wxMouseEvent& event)
 {
     m_viewButtons.PointerLeft();
-    if (MyAssistance::GetDwellRule().IsSteady())
-    {
-        if (!m_hold.m_steady.bOutside)
-            m_hold.m_steady.llLeftPieceMs = WithCurrentCell(m_ptLast, MyAssistance::GetDwellRule())
-                                                ? PointerHold::NowMs()
-                                                : -1;
-        m_hold.m_steady.bOutside = true;
-        m_hold.m_steady.bFromEye = false;
-        PauseOutside();
-        m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
-    }
+    const DwellRule rule = MyAssistance::GetDwellRule();
+    if (rule.IsSteady())
+        m_hold.LeaveWindow(rule, m_hold.WithCurrentCell(m_ptLast, rule, PlaceNow()),
+                           GameDwellsNow());
     event.Skip();
 }
 
-void MyCanvas::PauseOutside()
+void MyCanvas::GiveUpSelect()
 {
-    // Nothing the pointer does out there is a rest on anything in here: each
-    // running dwell slips, and lapses after the memory as anywhere else.
-    const DwellRule rule = MyAssistance::GetDwellRule();
-    const long long now = PointerHold::NowMs();
-    const auto pause = [&](wxTimer& timer, DwellTarget& target, bool& bPending)
-    { PointerHold::PauseDwell(timer, target, bPending, rule, now); };
-    pause(m_timerSelect, m_hold.m_dwellCell, m_bSelectPending);
-    if (m_nHotButton >= 0)
-        pause(m_timerPress, m_hold.m_dwellButton, m_bPressPending);
-    bool bViewPending =
-        m_viewButtons.m_nViewButtonState == 1 && m_viewButtons.m_dwellViewButton.IsRunning();
-    pause(m_viewButtons.m_timerViewButton, m_viewButtons.m_dwellViewButton, bViewPending);
-    bool bEyePending = m_hold.m_steady.eye.IsRunning();
-    pause(m_hold.m_timerEye, m_hold.m_steady.eye, bEyePending);
+    if (!m_bSelectPending || m_bBarShown)
+        return;
+    m_bSelectPending = false;
+    if (m_timerSelect.IsRunning())
+        m_timerSelect.Stop();
+    EraseSelectProgress();
+    m_hold.m_dwellCell.Release();
+}
+
+BoardPlace MyCanvas::PlaceNow() const
+{
+    BoardPlace place;
+    place.piece = m_rectPiece.GetSize();
+    place.nCols = m_nCols;
+    place.nRows = m_nRows;
+    place.current = m_rectCurrent;
+    place.bClipped = m_bClipped;
+    place.clip = m_rectClip;
+    place.bar = m_rectBar;
+    place.nBarFirst = m_nBarFirst;
+    place.nBarButton = m_nBarButton;
+    place.nHotButton = m_nHotButton;
+    return place;
+}
+
+GameDwells MyCanvas::GameDwellsNow()
+{
+    return GameDwells{m_timerSelect, m_bSelectPending, m_timerPress, m_bPressPending,
+                      m_nHotButton};
 }

@@ -1,8 +1,6 @@
 // bar.cpp: the pop-up button bar, drawn straight onto the board beside a cell.
 #include "board/canvas.h"
 
-#include <algorithm>
-#include <cmath>
 #include <wx/bitmap.h>
 #include <wx/region.h>
 
@@ -52,13 +50,8 @@ void MyCanvas::ToolbarDrawBar(bool show)
     }
     // Every move to a new cell takes the bar away, mostly when none is shown:
     // a drawing context for nothing to draw would cost as much as the move's frame.
-    if (!m_rectBar.IsEmpty())
-    {
-        // Nothing is left to keep for the cell, nor any button to hold.
-        m_hold.m_dwellCell.Release();
-        m_hold.m_dwellButton.Forget();
-    }
-    const bool bUnused = !m_rectBar.IsEmpty() && !m_hold.m_steady.bPressing;
+    const bool bDropClip = !m_rectBar.IsEmpty() && !MyAssistance::AllOff() &&
+                           m_hold.BarTakenAway(MyAssistance::GetDwellRule(), PlaceNow());
     if (!m_rectBar.IsEmpty() && IsPicture(g_Bitmap))
     {
         DrawNow([this](wxDC& dc)
@@ -74,21 +67,13 @@ void MyCanvas::ToolbarDrawBar(bool show)
     m_rectBar = wxRect(0, 0, 0, 0);
     m_rectBarSrc = wxRect(0, 0, 0, 0);
     m_nBarSide = BAR_NONE;
-    if (bUnused)
-        DropClipOfUnusedBar();
-}
-
-void MyCanvas::DropClipOfUnusedBar()
-{
-    // A shaky pointer's clip lasts while it goes straight on to use it: a bar
-    // raised for another piece and left unpressed was a look elsewhere, and a
-    // look that happened to clip must not wait there for a swap.
-    if (!MyAssistance::GetDwellRule().IsSteady() || !m_bClipped || m_rectCurrent == m_rectClip)
-        return;
-    const wxRect clip = m_rectClip;
-    m_bClipped = false;
-    m_rectClip = wxRect(0, 0, 0, 0);
-    RectRestore(clip, false);
+    if (bDropClip)
+    {
+        const wxRect clip = m_rectClip;
+        m_bClipped = false;
+        m_rectClip = wxRect(0, 0, 0, 0);
+        RectRestore(clip, false);
+    }
 }
 
 void MyCanvas::ToolbarDrawButton(int column, bool highlight)
@@ -111,16 +96,10 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
 {
     if (!m_bBarShown)
         return -1;
-    const int column =
-        HoldButton(BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton), pt,
-                   MyAssistance::GetDwellRule());
-    if (column != m_nHotButton)
-    {
-        if (column >= 0)
-            m_hold.m_dwellButton.Aim(BarButtonRect(m_rectBar, m_nBarFirst, column, m_nBarButton));
-        else
-            m_hold.m_dwellButton.Forget();
-    }
+    int column = BarColumnAt(m_rectBar, m_nBarSide, m_bClipped, pt, m_nBarButton);
+    if (!MyAssistance::AllOff())
+        column = m_hold.HoldButton(column, pt, MyAssistance::GetDwellRule(), PlaceNow(),
+                                   m_timerPress, m_bPressPending);
     if (column >= 0)
     {
         m_nHotButton = column;
@@ -142,29 +121,4 @@ int MyCanvas::ToolbarButton(wxPoint pt, bool highlight)
         m_nDrawnButton = -1;
     }
     return -1;
-}
-
-int MyCanvas::HoldButton(int column, const wxPoint& pt, const DwellRule& rule)
-{
-    if (m_rectBar.IsEmpty())
-        return column;
-    if (m_nHotButton >= 0 && m_hold.m_dwellButton.IsAimed())
-    {
-        // The bar's other button, or a piece beyond the reach of the current
-        // one and its bar, takes the pointer from this button at once.
-        const bool bOther = rule.IsSteady() && column != m_nHotButton &&
-                            (column >= 0 || (!WithCurrentCell(pt, rule) &&
-                                             IsBoardCell(GetSquareFromPoint(pt))));
-        const DwellChange change =
-            m_hold.m_dwellButton.Follow(column == m_nHotButton, pt, PointerHold::NowMs(), rule, bOther);
-        PointerHold::FollowDwell(m_timerPress, m_hold.m_dwellButton, change, m_bPressPending);
-        if (!IsLost(change))
-            return m_nHotButton;
-    }
-    // A bar no button of which answers stays so, whatever the tolerance.
-    if (column < 0 && m_rectBar.x > 0)
-        column = BarColumnNear(m_rectBar, m_nBarFirst, m_bClipped, pt, rule.nTolerancePx,
-                               m_rectCurrent,
-                               m_nBarButton);
-    return column;
 }

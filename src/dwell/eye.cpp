@@ -19,52 +19,9 @@ bool MyCanvas::FButton(int& state, wxRect cell, wxPoint origin)
     if (MyAssistance::EyeDwells())
     {
         state &= VIEW_ORIGINAL;
-        return OnEyeCell(m_ptLast, cell, eye, m_hold.m_steady.eye.IsAimed(), nTolerance);
+        return OnEyeCell(m_ptLast, cell, eye, m_eyeDwell.m_eye.IsAimed(), nTolerance);
     }
     return EyeStep(state, OnEyeCell(m_ptLast, cell, eye, (state & VIEW_VISIT) != 0, nTolerance));
-}
-
-void MyCanvas::TrackEyeDwell(bool bOnEye, const wxRect& cell)
-{
-    const DwellRule rule = MyAssistance::GetDwellRule();
-    if (m_hold.m_steady.eye.IsAimed())
-    {
-        const DwellChange change =
-            m_hold.m_steady.eye.Follow(bOnEye, PointerHold::NowMs(), rule, !bOnEye && IsBoardCell(cell));
-        bool bPending = m_hold.m_steady.eye.IsRunning();
-        PointerHold::FollowDwell(m_hold.m_timerEye, m_hold.m_steady.eye, change, bPending);
-        if (!IsLost(change))
-            return;
-        // Off the eye before its rest was done: nothing switches.
-        if (m_hold.m_timerEye.IsRunning())
-            m_hold.m_timerEye.Stop();
-        EraseEyeProgress();
-        m_hold.m_steady.eye.Forget();
-        m_hold.m_steady.bEyeSpent = false;
-    }
-    if (!bOnEye || m_hold.m_steady.bEyeSpent || !IsPicture(g_Bitmap))
-        return;
-    // The eye is a target like a piece: a select running elsewhere stops here.
-    if (m_bSelectPending && !m_bBarShown)
-    {
-        m_bSelectPending = false;
-        if (m_timerSelect.IsRunning())
-            m_timerSelect.Stop();
-        EraseSelectProgress();
-        m_hold.m_dwellCell.Release();
-    }
-    m_hold.m_steady.eye.Aim(wxRect(wxPoint(0, 0), m_rectPiece.GetSize()));
-    StartDwell(m_hold.m_timerEye, m_nPressTime);
-}
-
-void MyCanvas::OnEyeTimer(wxTimerEvent&)
-{
-    if (!m_hold.m_steady.eye.IsRunning() || m_hold.m_steady.eye.IsAway() || !MyAssistance::EyeDwells())
-        return;
-    m_hold.m_steady.eye.Finish();
-    m_hold.m_wander.Finish();
-    m_hold.m_steady.bEyeSpent = true;
-    SwitchView();
 }
 
 void MyCanvas::SwitchView()
@@ -87,9 +44,9 @@ void MyCanvas::SwitchView()
     KeepClock();
 }
 
-void MyCanvas::EraseEyeProgress()
+void MyCanvas::EraseEyeProgress(const wxRect& eye)
 {
-    if (!m_progress.IsOn(m_hold.m_steady.eye.GetRect()))
+    if (!m_progress.IsOn(eye))
         return;
     if (m_nViewState & VIEW_ORIGINAL)
     {
@@ -97,5 +54,5 @@ void MyCanvas::EraseEyeProgress()
         m_progress.Clear();
     }
     else
-        m_progress.TakeOff(m_hold.m_steady.eye.GetRect());
+        m_progress.TakeOff(eye);
 }

@@ -1,11 +1,7 @@
 // tracking.cpp: pointer motion and the three timers turned into frames, bars and presses.
 #include "board/canvas.h"
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
-#include <wx/display.h>
-#include <wx/time.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
@@ -35,35 +31,28 @@ void MyCanvas::OnMouseMove(wxMouseEvent& event)
 
 void MyCanvas::TrackPointer(const wxPoint& ptBefore)
 {
+    if (MyAssistance::AllOff())
+    {
+        TrackPlainPointer();
+        return;
+    }
     const DwellRule rule = MyAssistance::GetDwellRule();
-    if (rule.IsSteady() && AtScreenEdge())
+    const bool bWasWithCell = m_hold.WithCurrentCell(ptBefore, rule, PlaceNow());
+    if (rule.IsSteady() && PointerHold::AtScreenEdge(*this, m_ptLast))
     {
         // A lost gaze parked at the screen's edge is away, not on whatever
         // piece lies there: every rest pauses as out of the window.
         if (!m_hold.m_steady.bOutside)
-        {
-            m_hold.m_steady.bOutside = true;
-            m_hold.m_steady.llLeftPieceMs =
-                WithCurrentCell(ptBefore, rule) ? PointerHold::NowMs() : -1;
-            m_hold.m_steady.bFromEye = false;
-            PauseOutside();
-        }
-        m_hold.KeepMemory(rule, false);
+            m_hold.LeaveWindow(rule, bWasWithCell, GameDwellsNow());
+        else
+            m_hold.KeepMemory(rule, false);
         ShowRunningText();
         return;
     }
     const wxRect cell = GetSquareFromPoint(m_ptLast);
     const int nPrevHot = m_nHotButton;
     // Where the pointer came from, before the bar and the current cell follow it.
-    // A glance out of the window (an eye tracker's offset beyond the edge by
-    // the board) and back is still the way from the piece.
-    const bool bFromPiece =
-        rule.IsSteady() &&
-        (m_hold.m_steady.bOutside
-             ? m_hold.m_steady.llLeftPieceMs >= 0 &&
-                   PointerHold::NowMs() - m_hold.m_steady.llLeftPieceMs <= rule.nMemoryMs
-             : WithCurrentCell(ptBefore, rule));
-    m_hold.m_steady.bOutside = false;
+    const bool bFromPiece = m_hold.ComeBack(rule, bWasWithCell);
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
     const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0));
@@ -77,29 +66,33 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
             TrackCell(cell, ptBefore);
         }
     }
-    if (MyAssistance::EyeDwells())
-        TrackEyeDwell(bOnEye, cell);
+    m_eyeDwell.Track(bOnEye, IsBoardCell(cell), wxRect(wxPoint(0, 0), m_rectPiece.GetSize()),
+                     IsPicture(g_Bitmap), m_nPressTime);
     m_viewButtons.Track(ptBefore);
     m_hold.m_wander.Add(m_ptLast, m_hold.RestTarget());
     m_hold.KeepMemory(rule, true);
     ShowRunningText();
 }
 
-bool MyCanvas::AtScreenEdge()
+void MyCanvas::TrackPlainPointer()
 {
-    const int nDisplay = wxDisplay::GetFromWindow(this);
-    if (nDisplay == wxNOT_FOUND)
-        return false;
-    return OnScreenEdge(ClientToScreen(m_ptLast), wxDisplay(nDisplay).GetGeometry());
-}
-
-bool MyCanvas::WithCurrentCell(const wxPoint& pt, const DwellRule& rule)
-{
-    const int nButtonTolerance =
-        rule.On(wxSize(m_nBarButton, m_nBarButton)).nTolerancePx;
-    return (!m_rectCurrent.IsEmpty() &&
-            StaysOnCell(pt, m_rectCurrent, GetSquareFromPoint(pt), rule)) ||
-           HoldsArea(m_rectBar.Contains(pt), pt, m_rectBar, nButtonTolerance);
+    const wxRect cell = GetSquareFromPoint(m_ptLast);
+    const int nPrevHot = m_nHotButton;
+    TrackHotButton();
+    if (!FButton(m_nViewState, cell, wxPoint(0, 0)))
+    {
+        EndEyeVisit();
+        KeepClock();
+        if (!(m_nViewState & VIEW_ORIGINAL))
+        {
+            RestartPress(nPrevHot, false);
+            TrackPlainCell(cell);
+        }
+    }
+    // The dialog offers the wander as the tolerance: it is measured before
+    // any setting is on.
+    m_hold.m_wander.Add(m_ptLast, PlainRest(m_bPressPending && m_timerPress.IsRunning()));
+    ShowRunningText();
 }
 
 void MyCanvas::LoseSlippedTarget()
@@ -110,7 +103,7 @@ void MyCanvas::LoseSlippedTarget()
     if (m_hold.m_steady.bOutside)
     {
         // Out of the window the pointer holds nothing: the slip goes on there.
-        PauseOutside();
+        m_hold.PauseOutside(MyAssistance::GetDwellRule(), GameDwellsNow());
         m_hold.KeepMemory(MyAssistance::GetDwellRule(), false);
         return;
     }
@@ -203,7 +196,7 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     // The bar hangs off the current cell: near either, the pointer is still with the cell.
     const bool bHeld =
         rule.IsSteady()
-            ? WithCurrentCell(m_ptLast, rule)
+            ? m_hold.WithCurrentCell(m_ptLast, rule, PlaceNow())
             : HoldsArea(IsSameRect(m_ptLast, m_rectCurrent, cell), m_ptLast, m_rectCurrent,
                         rule.nTolerancePx) ||
                   HoldsArea(false, m_ptLast, m_rectBar, rule.nTolerancePx);
@@ -218,7 +211,7 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
         // Small movements never put the bar off: the select time counts from
         // the first rest on the cell.
         if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent) &&
-            !StillPressRest(rule))
+            !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
         {
             StartDwell(m_timerSelect, m_nSelectTime);
             m_bSelectPending = true;
@@ -228,37 +221,58 @@ void MyCanvas::TrackCell(const wxRect& cell, const wxPoint& ptBefore)
     // On a bar button the pointer is over other cells, which it does not select.
     if (m_nHotButton >= 0 || !IsBoardCell(cell))
         return;
-    ToolbarDrawBar(false);
-    RectShow(m_rectCurrent, cell);
-    m_bBarShown = false;
-    m_bSelectPending = false;
     // A reading gaze goes on away from where it came in, and so the bar there
     // is out of its way.
     m_hold.m_nCameFrom = rule.IsSteady() ? SideCameFrom(ptBefore, m_ptLast) : BAR_NONE;
-    m_rectCurrent = cell;
-    if (m_timerSelect.IsRunning())
-        m_timerSelect.Stop();
+    MoveCurrentCell(cell);
     m_hold.m_dwellCell.Aim(cell);
     // A shaky pointer's rest on the new piece counts from its arrival, not
     // from the next motion, which a still pointer may never make.
-    if (rule.IsSteady() && IsPlayCell(cell) && !StillPressRest(rule))
+    if (rule.IsSteady() && IsPlayCell(cell) &&
+        !m_hold.StillPressRest(rule, m_ptLast, m_rectPiece.GetSize()))
     {
         StartDwell(m_timerSelect, m_nSelectTime);
         m_bSelectPending = true;
     }
 }
 
-bool MyCanvas::StillPressRest(const DwellRule& rule)
+void MyCanvas::TrackPlainCell(const wxRect& cell)
 {
-    // The rest that pressed a button was on the button, not on the piece that
-    // lies under it once the bar is gone.
-    if (!rule.IsSteady() || !m_hold.m_steady.bPressRest)
-        return false;
-    const double away = std::hypot(m_ptLast.x - m_hold.m_steady.ptPressed.x,
-                                   m_ptLast.y - m_hold.m_steady.ptPressed.y);
-    if (away > std::max(1, rule.On(m_rectPiece.GetSize()).nTolerancePx))
-        m_hold.m_steady.bPressRest = false;
-    return m_hold.m_steady.bPressRest;
+    if (IsSameRect(m_ptLast, m_rectCurrent, cell))
+    {
+        // Small movements never put the bar off: the select time counts from
+        // the first rest on the cell.
+        if (!m_timerSelect.IsRunning() && !m_bBarShown && IsPlayCell(m_rectCurrent))
+        {
+            StartDwell(m_timerSelect, m_nSelectTime);
+            m_bSelectPending = true;
+        }
+        return;
+    }
+    // On a bar button the pointer is over other cells, which it does not select.
+    if (m_nHotButton >= 0 || !IsBoardCell(cell))
+        return;
+    MoveCurrentCell(cell);
+}
+
+void MyCanvas::MoveCurrentCell(const wxRect& cell)
+{
+    ToolbarDrawBar(false);
+    RectShow(m_rectCurrent, cell);
+    m_bBarShown = false;
+    m_bSelectPending = false;
+    m_rectCurrent = cell;
+    if (m_timerSelect.IsRunning())
+        m_timerSelect.Stop();
+}
+
+wxRect MyCanvas::PlainRest(bool bPress) const
+{
+    if (bPress && m_nHotButton >= 0)
+        return BarButtonRect(m_rectBar, m_nBarFirst, m_nHotButton, m_nBarButton);
+    if (m_bSelectPending && m_timerSelect.IsRunning())
+        return m_rectCurrent;
+    return wxRect();
 }
 
 void MyCanvas::ShowRunningText()
@@ -289,36 +303,45 @@ void MyCanvas::OnTimer(wxTimerEvent& event)
     }
 
     // A dwell paused by a slip has its timer stopped, not fired.
-    if (m_bSelectPending && !m_timerSelect.IsRunning() && !m_hold.m_dwellCell.IsAway())
+    const bool bPlain = MyAssistance::AllOff();
+    if (m_bSelectPending && !m_timerSelect.IsRunning() &&
+        (bPlain || !m_hold.m_dwellCell.IsAway()))
+        RaiseBar(bPlain);
+    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
+        (bPlain || !m_hold.m_dwellButton.IsAway()))
+        PressHotButton(bPlain);
+}
+
+void MyCanvas::RaiseBar(bool bPlain)
+{
+    m_hold.m_wander.Finish();
+    if (!bPlain)
     {
         m_hold.m_dwellCell.Finish();
-        m_hold.m_wander.Finish();
-        m_bBarShown = true;
-        m_bSelectPending = false;
         EraseSelectProgress();
-        RectMark(*wxWHITE_PEN, m_rectCurrent);
-        ToolbarCreate(m_rectCurrent, true);
     }
+    m_bBarShown = true;
+    m_bSelectPending = false;
+    RectMark(*wxWHITE_PEN, m_rectCurrent);
+    ToolbarCreate(m_rectCurrent, true);
+}
 
-    if (m_bPressPending && !m_timerPress.IsRunning() && m_nHotButton >= 0 &&
-        !m_hold.m_dwellButton.IsAway())
-    {
-        m_hold.m_wander.Finish();
-        m_bPressPending = false;
-        m_hold.m_steady.bPressing = true;
+void MyCanvas::PressHotButton(bool bPlain)
+{
+    m_hold.m_wander.Finish();
+    m_bPressPending = false;
+    if (bPlain)
         ToolbarDrawBar(false);
-        m_hold.m_steady.bPressing = false;
-        m_hold.m_steady.ptPressed = m_ptLast;
-        m_hold.m_steady.bPressRest = true;
-        switch (m_nButtonAction[m_nHotButton])
-        {
-        case ACTION_CLIP:
-            MarkSet(m_ptLast);
-            break;
-        case ACTION_SWAP:
-            PlayerSwap();
-            break;
-        }
-        KeepGame();
+    else
+        m_hold.Press(m_ptLast, [this] { ToolbarDrawBar(false); });
+    switch (m_nButtonAction[m_nHotButton])
+    {
+    case ACTION_CLIP:
+        MarkSet(m_ptLast);
+        break;
+    case ACTION_SWAP:
+        PlayerSwap();
+        break;
     }
+    KeepGame();
 }

@@ -70,6 +70,13 @@ public:
     static bool OffersUndo();
     // The view switches only after a rest on the eye cell, not by passing it.
     static bool EyeDwells();
+    // Every setting is off: the game plays by its own rules alone.
+    static bool AllOff()
+    {
+        return !ShowsProgress() && !ShowsNextPicture() && !Resumes() && ButtonSize() == 100 &&
+               !ShowsPaceButtons() && !OffersUndo() && !EyeDwells() &&
+               !GetDwellRule().IsSteady();
+    }
     // Reads the keys; writes nothing.
     // 0..MAX_TOLERANCE_PX pixels, and 0..MAX_MEMORY_MS milliseconds; 0 when
     // absent or out of range.

@@ -664,6 +664,34 @@ TEST_F(DwellTest, ANewPictureLeavesNoClipBarOrTimerOfTheLastGame)
     expectFreshGame();
 }
 
+// With every Assistance setting off the game's own timers and flags run the
+// dwell: the pointer hold keeps no target and no memory, while the rests that
+// ran their dwell are still measured for the tolerance the dialog offers.
+TEST_F(DwellTest, EverySettingOffLeavesThePointerHoldOut)
+{
+    ASSERT_TRUE(MyAssistance::AllOff());
+    c->m_hold.m_wander = RestWander();
+    PassEye();
+    c->m_nSelectTime = SHORT_MS;
+    c->m_nPressTime = SHORT_MS;
+    ASSERT_TRUE(DwellUntilBar(Cell(3, 3)));
+    ASSERT_TRUE(PressColumn(1));
+    ASSERT_TRUE(DwellUntilBar(Cell(6, 2)));
+    ASSERT_TRUE(PressColumn(0));
+    EXPECT_FALSE(c->m_bClipped);
+    EXPECT_FALSE(c->m_hold.m_dwellCell.IsAimed());
+    EXPECT_FALSE(c->m_hold.m_dwellButton.IsAimed());
+    EXPECT_FALSE(c->m_hold.m_timerMemory.IsRunning());
+    EXPECT_EQ(c->m_hold.m_wander.Count(), 4);
+
+    // The same play with one setting on goes through the hold.
+    MyAssistance::ReadAssistance();
+    MyAssistance::m_strUndo = "1";
+    ASSERT_FALSE(MyAssistance::AllOff());
+    ASSERT_TRUE(DwellUntilBar(Cell(5, 5)));
+    EXPECT_TRUE(c->m_hold.m_dwellCell.IsAimed());
+}
+
 namespace
 {
 // The steady dwell for a shaky pointer: a tolerance of 30 (20 in effect on
