@@ -216,10 +216,23 @@ Shot Look()
     return GrabBoard();
 }
 
-// The game view shows the eye cell's own piece; the original view the eye.
+// The eye cell as the original view shows it, taken when the game starts there.
+Shot g_eyeLook;
+
+// The game view shows the eye cell's own piece; the original view the eye. A bar
+// standing over the eye cell hides its piece too, so the eye itself is looked for
+// (most of the cell as it was in the original view).
 bool OriginalView(const Shot& shot)
 {
-    return CellMismatch(shot, 0, 0, 3) >= 3;
+    if (CellMismatch(shot, 0, 0, 3) < 3)
+        return false;
+    if (g_eyeLook.rgb.empty())
+        return true;
+    int same = 0, all = 0;
+    for (int y = 8; y < g_piece - 8; y += 3)
+        for (int x = 8; x < g_piece - 8; x += 3, ++all)
+            same += Near(shot.At(x, g_top + y), g_eyeLook.At(x, g_top + y), 6);
+    return same * 5 >= all * 4;
 }
 
 bool IsWhite(const unsigned char* p)
@@ -564,6 +577,7 @@ bool StartInGame(const std::string& puzzle, const std::string& ini, std::vector<
     const wxImage reduced = ReducedView(g_solved);
     if (!WaitFor([&] { return FindOriginalView(reduced); }, 90000, "the original view"))
         return false;
+    g_eyeLook = Grab(0, g_top, g_piece, g_piece);
     return ToGame(arr);
 }
 
