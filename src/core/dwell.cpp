@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "core/bar.h"
 #include "core/geometry.h"
 
 int ToleranceFor(int nTolerancePx, const wxSize& area)
@@ -203,6 +205,25 @@ int RestWander::Offer(int nWanderPx, const wxSize& piece, int nButtonPx)
     if (nButtonPx > 0)
         nOffer = ToleranceFor(nOffer, wxSize(nButtonPx, nButtonPx));
     return nOffer;
+}
+
+WanderOffer RestWander::OfferWithButtons(int nWanderPx, const wxSize& piece, int nButtonPercent)
+{
+    WanderOffer offer;
+    offer.nButtonPercent = ButtonPercent(nButtonPercent);
+    const int nButton = ScaledButton(BAR_BUTTON, offer.nButtonPercent);
+    if (nWanderPx > ToleranceFor(nWanderPx, wxSize(nButton, nButton)))
+    {
+        // One size at a time: the next measure, at the larger buttons, may
+        // offer the next.
+        const int* next = std::upper_bound(std::begin(BUTTON_SIZES), std::end(BUTTON_SIZES),
+                                           offer.nButtonPercent);
+        if (next != std::end(BUTTON_SIZES))
+            offer.nButtonPercent = *next;
+    }
+    offer.nTolerancePx =
+        Offer(nWanderPx, piece, ScaledButton(BAR_BUTTON, offer.nButtonPercent));
+    return offer;
 }
 
 bool OnScreenEdge(const wxPoint& ptScreen, const wxRect& screen)

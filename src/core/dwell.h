@@ -120,6 +120,13 @@ private:
     long long m_llAwayMs = -1;
 };
 
+// What the Assistance dialog offers for a measured wander.
+struct WanderOffer
+{
+    int nTolerancePx = 0;
+    int nButtonPercent = 100; // one of BUTTON_SIZES
+};
+
 // How far a resting pointer wanders: for each of the last rests, the
 // distances of the pointer from where the rest began. A rest is on one
 // target; positions off it (a slip, a move to the next target) never count.
@@ -146,6 +153,12 @@ public:
     // What the dialog offers as the tolerance: the wander, but never more
     // than a quarter of the shorter side of the smallest target given.
     static int Offer(int nWanderPx, const wxSize& piece, int nButtonPx);
+    // The same with the bar's buttons at nButtonPercent: a wander beyond a
+    // quarter of such a button is offered the next larger size as well, and
+    // the tolerance that size allows. A button's edge then lies further from
+    // a pointer aimed at its middle, so that a wobble which would have left
+    // the smaller button stays on the larger one.
+    static WanderOffer OfferWithButtons(int nWanderPx, const wxSize& piece, int nButtonPercent);
 
 private:
     bool m_bResting = false;

@@ -55,7 +55,11 @@ void MyCanvas::TrackPointer(const wxPoint& ptBefore)
     const bool bFromPiece = m_hold.ComeBack(rule, bWasWithCell);
     TrackHotButton();
     // On the eye cell nothing else changes: timers run on, the current cell stays.
-    const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0));
+    // A bar standing over the eye cell is on top of it: to an eye that dwells,
+    // a pointer on its button is on the button, whose rest presses it and
+    // never also switches the view.
+    const bool bOnEye = FButton(m_nViewState, cell, wxPoint(0, 0)) &&
+                        !(MyAssistance::EyeDwells() && m_nHotButton >= 0);
     if (!bOnEye)
     {
         EndEyeVisit();

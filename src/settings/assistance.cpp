@@ -10,6 +10,7 @@
 #include <wx/translation.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/bar.h"
 #include "core/settings_value.h"
@@ -30,6 +31,7 @@ wxBEGIN_EVENT_TABLE(MyAssistance, wxDialog)
     EVT_BUTTON(wxID_OK, MyAssistance::OnOK)
     EVT_BUTTON(ID_USE_WANDER, MyAssistance::OnUseWander)
     EVT_SPINCTRL(ID_TOLERANCE, MyAssistance::OnTolerance)
+    EVT_CHOICE(ID_BUTTON_SIZE, MyAssistance::OnButtonSize)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -199,28 +201,7 @@ MyAssistance::MyAssistance(wxWindow* parent, const RestWander* pWander, const wx
     m_piece = piece;
     m_pInEffectText = new wxStaticText(this, wxID_ANY, wxEmptyString);
     ShowInEffect();
-
-    // What the pointer has done while resting, for a carer to go by.
-    const int nRests = pWander ? pWander->Count() : 0;
-    const int nButton = ScaledButton(BAR_BUTTON, ButtonSize());
-    m_nWanderPx =
-        nRests ? RestWander::Offer(std::min(pWander->Percentile95(), MAX_TOLERANCE_PX), piece,
-                                   nButton)
-               : 0;
-    wxString strWander =
-        nRests ? wxString::Format(_("While resting, the pointer stayed within %d px of where "
-                                    "it began\n95 times in 100 (last %d rests)."),
-                                  pWander->Percentile95(), nRests)
-               : wxString(_("The pointer's wander is measured as you play:\n"
-                            "rest on a few pieces first."));
-    if (nRests && m_nWanderPx < std::min(pWander->Percentile95(), MAX_TOLERANCE_PX))
-        strWander += "\n" + wxString::Format(_("No more is offered than a quarter of the side of "
-                                               "a piece or a button\non this board: %d px."),
-                                             m_nWanderPx);
-    m_pWanderText = new wxStaticText(this, wxID_ANY, strWander);
-    m_pUseWanderButton = new wxButton(this, ID_USE_WANDER,
-                                      wxString::Format(_("&Use %d px as the tolerance"), m_nWanderPx));
-    m_pUseWanderButton->Enable(nRests > 0);
+    MakeWanderOffer(pWander);
 
     wxBoxSizer* pButtons = new wxBoxSizer(wxHORIZONTAL);
     pButtons->Add(new wxButton(this, wxID_OK, _("Ok")), 0, wxRIGHT, 12);
@@ -298,9 +279,52 @@ bool MyAssistance::DoOK()
     return true;
 }
 
+// What the pointer has done while resting, for a carer to go by, and what
+// the dialog offers for it.
+void MyAssistance::MakeWanderOffer(const RestWander* pWander)
+{
+    const int nRests = pWander ? pWander->Count() : 0;
+    const int nWander = nRests ? std::min(pWander->Percentile95(), MAX_TOLERANCE_PX) : 0;
+    const WanderOffer offer = RestWander::OfferWithButtons(nWander, m_piece, ButtonSize());
+    m_nWanderPx = offer.nTolerancePx;
+    m_nOfferPercent = offer.nButtonPercent;
+    wxString strWander =
+        nRests ? wxString::Format(_("While resting, the pointer stayed within %d px of where "
+                                    "it began\n95 times in 100 (last %d rests)."),
+                                  pWander->Percentile95(), nRests)
+               : wxString(_("The pointer's wander is measured as you play:\n"
+                            "rest on a few pieces first."));
+    const bool bLargerButtons = nRests && m_nOfferPercent != ButtonSize();
+    if (bLargerButtons)
+        strWander += "\n" + wxString::Format(_("That is more than a quarter of a button: the offer "
+                                               "makes the buttons\nlarger too (%d %%), so that "
+                                               "the pointer stays on them."),
+                                             m_nOfferPercent);
+    if (nRests && m_nWanderPx < nWander)
+        strWander += "\n" + wxString::Format(_("No more is offered than a quarter of the side of "
+                                               "a piece or a button\non this board: %d px."),
+                                             m_nWanderPx);
+    m_pWanderText = new wxStaticText(this, wxID_ANY, strWander);
+    const wxString strUse =
+        bLargerButtons
+            ? wxString::Format(_("&Use %d px as the tolerance, with buttons of %d %%"),
+                               m_nWanderPx, m_nOfferPercent)
+            : wxString::Format(_("&Use %d px as the tolerance"), m_nWanderPx);
+    m_pUseWanderButton = new wxButton(this, ID_USE_WANDER, strUse);
+    m_pUseWanderButton->Enable(nRests > 0);
+}
+
 void MyAssistance::OnUseWander(wxCommandEvent&)
 {
     m_pToleranceEdit->SetValue(m_nWanderPx);
+    const int* size = std::find(std::begin(BUTTON_SIZES), std::end(BUTTON_SIZES), m_nOfferPercent);
+    if (size != std::end(BUTTON_SIZES))
+        m_pButtonSizeChoice->SetSelection(static_cast<int>(size - std::begin(BUTTON_SIZES)));
+    ShowInEffect();
+}
+
+void MyAssistance::OnButtonSize(wxCommandEvent&)
+{
     ShowInEffect();
 }
 
@@ -312,7 +336,9 @@ void MyAssistance::OnTolerance(wxSpinEvent&)
 void MyAssistance::ShowInEffect()
 {
     const int nTolerance = m_pToleranceEdit->GetValue();
-    const int nButton = ScaledButton(BAR_BUTTON, ButtonSize());
+    const int nSelection = m_pButtonSizeChoice->GetSelection();
+    const int nButton =
+        ScaledButton(BAR_BUTTON, nSelection >= 0 ? BUTTON_SIZES[nSelection] : ButtonSize());
     wxString text;
     if (nTolerance > 0 && m_piece.x > 0 && m_piece.y > 0)
         text = wxString::Format(_("Tolerance in effect on this board: %d px on a piece, %d px on a "

@@ -95,6 +95,7 @@ public:
     // Puts the measured wander into the tolerance field.
     void OnUseWander(wxCommandEvent& event);
     void OnTolerance(wxSpinEvent& event);
+    void OnButtonSize(wxCommandEvent& event);
 
     wxCheckBox* m_pShowProgressCheck;
     wxCheckBox* m_pNextPictureCheck;
@@ -112,10 +113,15 @@ public:
     wxStaticText* m_pWanderText;
     wxButton* m_pUseWanderButton;
     int m_nWanderPx = 0;
+    // The button size offered with it: the present one, or the next larger
+    // when the wander is beyond what the present buttons allow.
+    int m_nOfferPercent = 100;
 
 private:
     // Tells the tolerance in effect for the tolerance in the field.
     void ShowInEffect();
+    // The measured wander told, and the button that takes the offer for it.
+    void MakeWanderOffer(const RestWander* pWander);
     wxSize m_piece;
     wxDECLARE_EVENT_TABLE();
 };

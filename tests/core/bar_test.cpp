@@ -284,6 +284,33 @@ TEST(PlaceBar, LargerButtonsNeverCoverTheCellAndAnswerWhereDrawn)
                 }
 }
 
+// The buttons a wandering pointer is offered (150 %) keep their size beside
+// every cell of the design's board and of the board of 160-pixel pieces,
+// wherever the pointer came from: none falls back to the smaller buttons.
+TEST(PlaceBar, ButtonsOf108KeepTheirSizeOnTheGamesBoards)
+{
+    struct Shape
+    {
+        int cols, rows, piece;
+    } shapes[] = {{12, 8, 80}, {6, 4, 160}};
+    for (const Shape& s : shapes)
+        for (int k = 1; k < s.cols * s.rows; ++k)
+            for (bool clipped : {false, true})
+                for (int came : {BAR_NONE, BAR_LEFT, BAR_RIGHT, BAR_ABOVE, BAR_BELOW})
+                {
+                    const wxSize board(s.cols * s.piece, s.rows * s.piece);
+                    const wxRect cell(k % s.cols * s.piece, k / s.cols * s.piece, s.piece, s.piece);
+                    const wxPoint pt(cell.x + s.piece / 2, cell.y + s.piece / 2);
+                    const BarLayout bar = PlaceBar(cell, board, clipped, 108, pt, came);
+                    EXPECT_EQ(bar.nButton, 108) << s.piece << " px, cell " << k << " came "
+                                                << came << " clipped " << clipped;
+                    const wxRect& r = bar.rectBar;
+                    EXPECT_TRUE(r.x > 0 && r.y >= 0 && r.x + r.width <= board.x &&
+                                r.y + r.height <= board.y)
+                        << s.piece << " px, cell " << k;
+                }
+}
+
 TEST(PlaceBar, LargerButtonsNeverUnderTheRestingPointer)
 {
     // The pointer rests in the right neighbour's edge band: the bar goes left.

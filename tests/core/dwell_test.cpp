@@ -297,6 +297,33 @@ TEST(RestWander, OfferCappedByTheSmallestTarget)
             << c.wander << " on " << c.piece.x << "x" << c.piece.y << " / " << c.button;
 }
 
+// A wander beyond a quarter of the bar's buttons is offered the next larger
+// buttons with the tolerance they allow; a wander the buttons hold, or the
+// largest buttons already, keep the size.
+TEST(RestWander, OfferWithButtonsTakesTheNextSizeForAWanderBeyondTheButtonsQuarter)
+{
+    struct Case { const char* what; int wander; wxSize piece; int percent; int offer; int offerPercent; } cases[] = {
+        {"below the 72-px cap", 12, {80, 80}, 100, 12, 100},
+        {"at the 72-px cap", 18, {160, 160}, 100, 18, 100},
+        {"above it, 160-px pieces", 19, {160, 160}, 100, 19, 150},
+        {"above it, 108-px cap", 33, {160, 160}, 100, 27, 150},
+        {"above it, 80-px pieces", 33, {80, 80}, 100, 20, 150},
+        {"at the 108-px cap", 27, {160, 160}, 150, 27, 150},
+        {"above the 108-px cap", 33, {160, 160}, 150, 33, 200},
+        {"largest already", 40, {160, 160}, 200, 36, 200},
+        {"larger than needed stays", 5, {80, 80}, 200, 5, 200},
+        {"tiny pieces", 30, {40, 40}, 100, 10, 150},
+        {"a size not offered reads as 100", 25, {160, 160}, 120, 25, 150},
+        {"no wander", 0, {80, 80}, 100, 0, 100},
+    };
+    for (const Case& c : cases)
+    {
+        const WanderOffer offer = RestWander::OfferWithButtons(c.wander, c.piece, c.percent);
+        EXPECT_EQ(offer.nTolerancePx, c.offer) << c.what;
+        EXPECT_EQ(offer.nButtonPercent, c.offerPercent) << c.what;
+    }
+}
+
 TEST(RestWatch, TellsARestOfTheGivenTimeAnywhere)
 {
     struct Step { long long t; wxPoint pt; bool rested; };

@@ -20,7 +20,8 @@
 // sent late). "The settings the game offers" are found as a carer finds them: the
 // game is played with every setting 0 until 20 rests have done their work, the
 // Assistance dialog is opened and its offer taken (it measures the wander and
-// offers a tolerance); the run then plays at that tolerance, a memory of 500 ms and
+// offers a tolerance, and larger buttons for a wander beyond a quarter of them); the
+// run then plays at that tolerance and button size, a memory of 500 ms and
 // Eye_Dwell=1, each in a fresh game.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,7 +30,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,6 +57,14 @@ struct Config
     uint64_t seed = 1;
 };
 
+// What the Assistance dialog offered and the run plays with: a tolerance, and
+// the bar's buttons larger for a pointer that wanders beyond a quarter of them.
+struct Offer
+{
+    int tolerance = 0;
+    int buttonPercent = 100;
+};
+
 struct Figures
 {
     int selects = 0, selected = 0, selectsLate = 0;
@@ -67,7 +75,7 @@ struct Figures
     int viewPressed = -1;
     int rests = 0, steadyRests = 0;
     bool won = false;
-    int tolerance = 0;
+    Offer offer;
     long frames = 0, late = 0;
     double loadBefore = 0, loadAfter = 0;
     double seconds = 0;
@@ -208,10 +216,23 @@ Shot Look()
     return GrabBoard();
 }
 
-// The game view shows the eye cell's own piece; the original view the eye.
+// The eye cell as the original view shows it, taken when the game starts there.
+Shot g_eyeLook;
+
+// The game view shows the eye cell's own piece; the original view the eye. A bar
+// standing over the eye cell hides its piece too, so the eye itself is looked for
+// (most of the cell as it was in the original view).
 bool OriginalView(const Shot& shot)
 {
-    return CellMismatch(shot, 0, 0, 3) >= 3;
+    if (CellMismatch(shot, 0, 0, 3) < 3)
+        return false;
+    if (g_eyeLook.rgb.empty())
+        return true;
+    int same = 0, all = 0;
+    for (int y = 8; y < g_piece - 8; y += 3)
+        for (int x = 8; x < g_piece - 8; x += 3, ++all)
+            same += Near(shot.At(x, g_top + y), g_eyeLook.At(x, g_top + y), 6);
+    return same * 5 >= all * 4;
 }
 
 bool IsWhite(const unsigned char* p)
@@ -523,7 +544,7 @@ int SteadyRests(std::vector<int> arr)
     return 4 * swaps;
 }
 
-std::string Ini(const Config& cfg, int tolerance, bool bAssist, bool bViewButtons = false)
+std::string Ini(const Config& cfg, const Offer& offer, bool bAssist, bool bViewButtons = false)
 {
     std::ostringstream ini;
     if (bViewButtons)
@@ -531,8 +552,10 @@ std::string Ini(const Config& cfg, int tolerance, bool bAssist, bool bViewButton
     ini << "Piece_Size=" << cfg.piece << "\nSelect_Time=" << cfg.dwell
         << "\nPress_Time=" << cfg.dwell << "\nUse_Square=1\n";
     if (bAssist)
-        ini << "Pointer_Tolerance=" << tolerance << "\nDwell_Memory=" << OFFERED_MEMORY_MS
+        ini << "Pointer_Tolerance=" << offer.tolerance << "\nDwell_Memory=" << OFFERED_MEMORY_MS
             << "\nEye_Dwell=1\n";
+    if (bAssist && offer.buttonPercent != 100)
+        ini << "Button_Size=" << offer.buttonPercent << "\n";
     return ini.str();
 }
 
@@ -554,6 +577,7 @@ bool StartInGame(const std::string& puzzle, const std::string& ini, std::vector<
     const wxImage reduced = ReducedView(g_solved);
     if (!WaitFor([&] { return FindOriginalView(reduced); }, 90000, "the original view"))
         return false;
+    g_eyeLook = Grab(0, g_top, g_piece, g_piece);
     return ToGame(arr);
 }
 
@@ -593,9 +617,17 @@ bool Keys(const std::string& keys)
     return std::system(("xdotool key --clearmodifiers " + keys + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The value of key in the text of Puzzle.ini, or byDefault.
+int IniValue(const std::string& ini, const std::string& key, int byDefault)
+{
+    const size_t at = ini.find(key + "=");
+    return at == std::string::npos ? byDefault : std::atoi(ini.c_str() + at + key.size() + 1);
+}
+
 // Opens Options > Assistance with the keyboard as a carer would, takes the
-// offered tolerance and accepts; the game writes it to Puzzle.ini.
-bool TakeOffer(int& tolerance)
+// offer (a tolerance, larger buttons with it when it says so) and accepts;
+// the game writes both to Puzzle.ini.
+bool TakeOffer(Offer& offer)
 {
     std::string dialog;
     for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt)
@@ -635,16 +667,14 @@ bool TakeOffer(int& tolerance)
     for (const char* other : {"Show_Progress", "Next_Picture", "Resume", "Pace_Buttons", "Undo"})
         if (ini.find(other) != std::string::npos)
             return Why(std::string("the dialog wrote ") + other + ": it was not left as it was");
-    tolerance = 0;
-    const size_t at = ini.find("Pointer_Tolerance=");
-    if (at != std::string::npos)
-        tolerance = std::atoi(ini.c_str() + at + std::strlen("Pointer_Tolerance="));
+    offer.tolerance = IniValue(ini, "Pointer_Tolerance", 0);
+    offer.buttonPercent = IniValue(ini, "Button_Size", 100);
     return true;
 }
 
 // The tolerance the game offers after 20 rests of the model that did their
 // work, every setting 0 meanwhile; played from its own seed.
-bool Calibrate(const std::string& puzzle, const Config& cfg, int& tolerance)
+bool Calibrate(const std::string& puzzle, const Config& cfg, Offer& offer)
 {
     Player player;
     player.cfg = cfg;
@@ -652,7 +682,8 @@ bool Calibrate(const std::string& puzzle, const Config& cfg, int& tolerance)
     player.session = Clock::now();
     g_player = &player;
     std::vector<int> arr;
-    if (!StartInGame(puzzle, Ini(cfg, 0, false), arr))
+    g_button = 72;
+    if (!StartInGame(puzzle, Ini(cfg, Offer(), false), arr))
         return false;
     const int limit = 4 * CALIBRATION_RESTS;
     const auto enough = [&] {
@@ -661,10 +692,11 @@ bool Calibrate(const std::string& puzzle, const Config& cfg, int& tolerance)
     };
     if (!PlayOn(arr, enough))
         return false;
-    const bool ok = TakeOffer(tolerance);
-    std::printf("%s: %d rests, %d did their work; the game offers a tolerance of %d px\n",
+    const bool ok = TakeOffer(offer);
+    std::printf("%s: %d rests, %d did their work; the game offers a tolerance of %d px, "
+                "buttons of %d %%\n",
                 ModelName(cfg.model), player.fig.rests, player.fig.selected + player.fig.pressed,
-                tolerance);
+                offer.tolerance, offer.buttonPercent);
     StopGame();
     g_player = nullptr;
     return ok;
@@ -686,14 +718,15 @@ bool BeginRun(const std::string& puzzle, const Config& cfg, PointerModel calibra
         return false;
     Config calibration = cfg;
     calibration.model = calibrating;
-    int tolerance = 0;
-    if (cfg.bOffered && !Calibrate(puzzle, calibration, tolerance))
+    Offer offer;
+    if (cfg.bOffered && !Calibrate(puzzle, calibration, offer))
         return false;
     player.cfg = cfg;
-    player.fig.tolerance = tolerance;
+    player.fig.offer = offer;
+    g_button = 72 * offer.buttonPercent / 100;
     player.fig.loadBefore = loadBefore;
     g_player = &player;
-    return StartInGame(puzzle, Ini(cfg, tolerance, cfg.bOffered, bViewButtons), arr);
+    return StartInGame(puzzle, Ini(cfg, offer, cfg.bOffered, bViewButtons), arr);
 }
 
 // One run: calibrated when asked, then played; fig its figures.
@@ -857,6 +890,13 @@ std::string Share(int done, int all, int late)
     return text;
 }
 
+std::string OfferText(const Offer& offer)
+{
+    return offer.buttonPercent == 100 ? std::to_string(offer.tolerance)
+                                      : std::to_string(offer.tolerance) + ", buttons " +
+                                            std::to_string(offer.buttonPercent) + "%";
+}
+
 void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame,
               const std::string& failure)
 {
@@ -871,7 +911,7 @@ void PrintRow(const char* model, const Config& cfg, const Figures& f, bool bGame
                 f.viewPressed >= 0 ? (std::to_string(f.viewPressed) + " view buttons").c_str()
                                    : Share(f.pressed, f.presses, f.pressesLate).c_str(),
                 f.wrong, f.switches, f.moved,
-                game, cfg.bOffered ? std::to_string(f.tolerance).c_str() : "-", f.late,
+                game, cfg.bOffered ? OfferText(f.offer).c_str() : "-", f.late,
                 f.frames + f.late, f.loadBefore, f.loadAfter, f.seconds,
                 failure.empty() ? "" : (" run broke off: " + failure).c_str());
 }

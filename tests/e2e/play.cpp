@@ -213,24 +213,32 @@ bool OnBoard(const Rect& r)
 }
 
 // The design's place first, then the sides a pointer may come from; above and
-// below a bar of two buttons may stand further left than one of one.
+// below a bar of two buttons may stand further left than one of one. Buttons
+// larger than their own size stand wholly on the board, beside the cell as
+// level with it as the board lets them; where they find no place the game
+// draws them at their own size, whose places follow.
 std::vector<BarPlace> BarPlaces(int cell)
 {
     const Rect c = CellRect(cell);
-    const int b = g_button;
-    const BarPlace right{{c.x + c.w, c.y, b, b}, {c.x + c.w + b, c.y, b, b}};
-    const BarPlace left{{c.x - b, c.y, b, b}, {c.x - 2 * b, c.y, b, b}};
     std::vector<BarPlace> places;
-    if (BoardW() - (c.x + c.w) - 2 * b > 0)
-        places = {right, left};
-    else
-        places = {left, right};
-    for (int y : {c.y - b, c.y + c.h})
-        for (int width : {2 * b, b})
-        {
-            const int x = std::max(1, std::min(c.x, BoardW() - width));
-            places.push_back({{x, y, b, b}, {x + b, y, b, b}});
-        }
+    for (int b : {g_button, 72})
+    {
+        if (b == 72 && g_button == 72 && !places.empty())
+            break;
+        const int y = b > 72 ? std::min(c.y, BoardH() - b) : c.y;
+        const BarPlace right{{c.x + c.w, y, b, b}, {c.x + c.w + b, y, b, b}};
+        const BarPlace left{{c.x - b, y, b, b}, {c.x - 2 * b, y, b, b}};
+        if (BoardW() - (c.x + c.w) - 2 * b > 0)
+            places.insert(places.end(), {right, left});
+        else
+            places.insert(places.end(), {left, right});
+        for (int row : {c.y - b, c.y + c.h})
+            for (int width : {2 * b, b})
+            {
+                const int x = std::max(1, std::min(c.x, BoardW() - width));
+                places.push_back({{x, row, b, b}, {x + b, row, b, b}});
+            }
+    }
     // Only the first place may reach beyond the board.
     places.erase(std::remove_if(places.begin() + 1, places.end(),
                                 [](const BarPlace& p) { return !OnBoard(p.nearBtn); }),

@@ -206,33 +206,67 @@ TEST_F(AssistanceTest, ToleranceAndMemoryWrittenOnceChangedAndTheWanderOffered)
         wander.Add(wxPoint(100 + d, 100), wxRect(80, 80, 80, 80));
         wander.Finish();
     }
-    // On the design's 80-pixel pieces with 72-pixel buttons the offer stops
-    // at a quarter of a button's side, and the dialog says so.
+    // On the design's 80-pixel pieces a wander beyond a quarter of the
+    // 72-pixel buttons is offered with the next larger buttons (108 px), the
+    // tolerance stopping at a quarter of a piece; the dialog says both.
     dialog = new MyAssistance(frame, &wander, wxSize(80, 80));
     const wxString said = dialog->m_pWanderText->GetLabel();
     EXPECT_TRUE(said.Contains("33 px")) << said;
-    EXPECT_TRUE(said.Contains("quarter") && said.Contains("18 px")) << said;
+    EXPECT_TRUE(said.Contains("quarter") && said.Contains("20 px")) << said;
+    EXPECT_TRUE(said.Contains("150 %")) << said;
+    EXPECT_TRUE(dialog->m_pUseWanderButton->GetLabel().Contains("150 %"))
+        << dialog->m_pUseWanderButton->GetLabel();
     EXPECT_TRUE(dialog->m_pInEffectText->GetLabel().empty());
     ASSERT_TRUE(dialog->m_pUseWanderButton->IsEnabled());
     wxCommandEvent click(wxEVT_BUTTON, ID_USE_WANDER);
     dialog->m_pUseWanderButton->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 18);
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 20);
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetSelection(), 1);
+    const wxString taken = dialog->m_pInEffectText->GetLabel();
+    EXPECT_TRUE(taken.Contains("20 px on a piece") && taken.Contains("20 px on a button")) << taken;
     dialog->m_pMemoryEdit->SetValue(500);
     ASSERT_TRUE(dialog->DoOK());
     dialog->Destroy();
-    EXPECT_EQ(ReadText("Puzzle.ini"), wxString(defaultFile) + "Pointer_Tolerance=18\nDwell_Memory=500\n");
+    EXPECT_EQ(ReadText("Puzzle.ini"),
+              wxString(defaultFile) + "Button_Size=150\nPointer_Tolerance=20\nDwell_Memory=500\n");
     const DwellRule rule = MyAssistance::GetDwellRule();
-    EXPECT_EQ(rule.nTolerancePx, 18);
+    EXPECT_EQ(rule.nTolerancePx, 20);
     EXPECT_EQ(rule.nMemoryMs, 500);
+    EXPECT_EQ(MyAssistance::ButtonSize(), 150);
+
+    // At those buttons the same wander on 160-pixel pieces is offered the
+    // largest ones; a wander they hold keeps them, and so does a small one.
+    dialog = new MyAssistance(frame, &wander, wxSize(160, 160));
+    EXPECT_TRUE(dialog->m_pUseWanderButton->GetLabel().Contains("33 px") &&
+                dialog->m_pUseWanderButton->GetLabel().Contains("200 %"))
+        << dialog->m_pUseWanderButton->GetLabel();
+    dialog->Destroy();
+    RestWander small;
+    small.Begin(wxPoint(100, 100), wxRect(80, 80, 80, 80));
+    small.Add(wxPoint(104, 100), wxRect(80, 80, 80, 80));
+    small.Finish();
+    dialog = new MyAssistance(frame, &small, wxSize(80, 80));
+    EXPECT_FALSE(dialog->m_pUseWanderButton->GetLabel().Contains("%"))
+        << dialog->m_pUseWanderButton->GetLabel();
+    dialog->m_pUseWanderButton->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(dialog->m_pToleranceEdit->GetValue(), 4);
+    EXPECT_EQ(dialog->m_pButtonSizeChoice->GetSelection(), 1);
+    dialog->Destroy();
 
     // A tolerance set larger keeps its value; the dialog tells what acts on
-    // this board: a quarter of a 40-pixel piece, of a 72-pixel button.
+    // this board: a quarter of a 40-pixel piece, of a 108-pixel button; of a
+    // 72-pixel one once that size is chosen.
     dialog = new MyAssistance(frame, &wander, wxSize(40, 40));
     dialog->m_pToleranceEdit->SetValue(30);
     wxSpinEvent spin(wxEVT_SPINCTRL, ID_TOLERANCE);
     dialog->m_pToleranceEdit->GetEventHandler()->ProcessEvent(spin);
     const wxString inEffect = dialog->m_pInEffectText->GetLabel();
-    EXPECT_TRUE(inEffect.Contains("10 px") && inEffect.Contains("18 px")) << inEffect;
+    EXPECT_TRUE(inEffect.Contains("10 px") && inEffect.Contains("27 px")) << inEffect;
+    dialog->m_pButtonSizeChoice->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_BUTTON_SIZE);
+    dialog->m_pButtonSizeChoice->GetEventHandler()->ProcessEvent(chosen);
+    const wxString smaller = dialog->m_pInEffectText->GetLabel();
+    EXPECT_TRUE(smaller.Contains("10 px") && smaller.Contains("18 px")) << smaller;
     const wxRect client(dialog->GetClientSize());
     EXPECT_TRUE(client.Contains(dialog->m_pInEffectText->GetRect()));
     ASSERT_TRUE(dialog->DoOK());

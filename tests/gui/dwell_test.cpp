@@ -866,6 +866,31 @@ TEST_F(SteadyDwellTest, LookingOnAfterAPressOrABarIsNotPressing)
     EXPECT_EQ(c->m_rectClip, b);
 }
 
+// A bar standing over the eye's piece (above the piece below it, for a pointer
+// come down past the eye): a rest on its button presses it, and the eye that
+// dwells switches nothing meanwhile.
+TEST_F(SteadyDwellTest, ARestOnABarButtonOverTheEyePressesItAndSwitchesNothing)
+{
+    PassEyeSteady();
+    MyAssistance::m_strEyeDwell = "1";
+    c->m_nSelectTime = SHORT_MS;
+    c->m_nPressTime = 300;
+    const wxRect below = Cell(0, 1);
+    MoveTo(wxPoint(40, 30));
+    MoveTo(Centre(below));
+    MoveTo(Centre(below) + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([this] { return c->m_bBarShown && !c->m_rectBar.IsEmpty(); }, WAIT_MS));
+    ASSERT_EQ(c->m_nBarSide, BAR_ABOVE);
+    const wxPoint button = ButtonCentre(1);
+    ASSERT_LT(button.y, below.y) << "the button lies over the eye's piece";
+    MoveTo(button);
+    MoveTo(button + wxPoint(1, 0));
+    EXPECT_FALSE(c->m_hold.m_steady.eye.IsRunning());
+    ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
+    Pump(500);
+    EXPECT_EQ(c->m_nViewState, 0);
+}
+
 // With the eye dwelling, a pass over the eye switches nothing; a rest of the
 // press time does, once per rest.
 TEST_F(SteadyDwellTest, EyeDwellSwitchesOnlyAfterARest)
