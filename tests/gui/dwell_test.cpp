@@ -885,7 +885,7 @@ TEST_F(SteadyDwellTest, ARestOnABarButtonOverTheEyePressesItAndSwitchesNothing)
     ASSERT_LT(button.y, below.y) << "the button lies over the eye's piece";
     MoveTo(button);
     MoveTo(button + wxPoint(1, 0));
-    EXPECT_FALSE(c->m_hold.m_steady.eye.IsRunning());
+    EXPECT_FALSE(c->m_eyeDwell.m_eye.IsRunning());
     ASSERT_TRUE(WaitFor([this] { return c->m_bClipped; }, WAIT_MS));
     Pump(500);
     EXPECT_EQ(c->m_nViewState, 0);
