@@ -25,8 +25,16 @@ start() {
   pid=$!
   local deadline=$((SECONDS + 120)) window= shown= seen= over= helper=
   title=
+  local status
   while [ "$SECONDS" -lt "$deadline" ]; do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return; }
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      pid=
+      echo "the game ended with status $status; its standard error:"
+      tail -n 40 "$folder/stderr"
+      return
+    fi
     # A decoder process: a child of the game's helper.
     helper=$(pgrep -P "$pid" -x puzzle-helper | head -n1 || true)
     if [ -n "$helper" ] && pgrep -P "$helper" -x puzzle-decoder >/dev/null; then
@@ -47,6 +55,7 @@ start() {
     fi
     sleep 0.02
   done
+  [ -n "$window" ] || echo "no window of the game's within 120 s"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
