@@ -82,16 +82,16 @@ private:
     void TryNextPicture();
     void EndNextSearch();
 
-    // Fits a new picture of fullSize, whose pixels may come reduced, and
-    // starts its game; false (nothing changed) when it cannot become a board
-    // picture. id names the picture's file in the working folder, if it came
-    // from there; kept is a game to resume in place of the shuffle, when it
-    // belongs to this picture and board.
     // A pasted picture's bytes in the open file fd (closed here), decoded for the board.
     void DecodePastedPicture(int fd);
     // Says why nothing was pasted; the game stays.
     void RefusePaste(ClipboardOutcome outcome);
 
+    // Fits a new picture of fullSize, whose pixels may come reduced, and
+    // starts its game; false (nothing changed) when it cannot become a board
+    // picture. id names the picture's file in the working folder, if it came
+    // from there; kept is a game to resume in place of the shuffle, when it
+    // belongs to this picture and board.
     bool FitImage(wxImage picture, const wxSize& fullSize,
                   const PictureIdentity& id = PictureIdentity(), const KeptGame* kept = nullptr);
 
