@@ -141,15 +141,27 @@ TEST(DecoderHelper, DecoderHoldsOnlyWhatItWasHandedAndNoEnvironment)
         }));
         ASSERT_FALSE(bDone) << "the slow picture was decoded before it could be looked at";
         const pid_t pid = decode.Pid();
-        auto fds = Descriptors(pid);
-        // The sanitizers' build watches its decoders' memory through a file of its own.
-        fds.erase(std::remove_if(fds.begin(), fds.end(),
-                                 [](const std::pair<int, std::string>& fd) {
-                                     return fd.second.size() > 6 &&
-                                            fd.second.compare(fd.second.size() - 6, 6, "/statm") == 0;
-                                 }),
-                  fds.end());
-        ASSERT_EQ(fds.size(), 3u);
+        // The sanitizers' build watches its decoders' memory through a file of its own, and
+        // tries whether memory can be read through a pipe it closes at once: a reading
+        // taken while such a pipe is open is taken again.
+        std::vector<std::pair<int, std::string>> fds;
+        WaitFor([&] {
+            fds = Descriptors(pid);
+            fds.erase(std::remove_if(fds.begin(), fds.end(),
+                                     [](const std::pair<int, std::string>& fd) {
+                                         return fd.second.size() > 6 &&
+                                                fd.second.compare(fd.second.size() - 6, 6,
+                                                                  "/statm") == 0;
+                                     }),
+                      fds.end());
+            return std::none_of(fds.begin(), fds.end(), [](const std::pair<int, std::string>& fd) {
+                return fd.second.empty() || fd.second.rfind("pipe:", 0) == 0;
+            });
+        });
+        std::string seen;
+        for (const auto& held : fds)
+            seen += std::to_string(held.first) + " " + held.second + "\n";
+        ASSERT_EQ(fds.size(), 3u) << seen;
         EXPECT_EQ(fds[0].first, 2);
         EXPECT_EQ(fds[1].first, 3);
         EXPECT_NE(fds[1].second.find("puzzle-decoder-answer"), std::string::npos) << fds[1].second;
