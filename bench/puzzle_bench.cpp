@@ -1096,6 +1096,12 @@ int main(int argc, char** argv)
                g_nPictureW, g_nPictureH, collector.Time("fit") * 1e3,
                BoardReduction(g_nPictureW, g_nPictureH), fitFloor * 1e3, wholeFloor * 1e3,
                collector.Time("fit_played") * 1e3);
+        // isolated_jpeg's decoder takes the same picture for the same board.
+        const double decoder = collector.Time("isolated_jpeg");
+        printf("picture %dx%d: its decoder process (isolated_jpeg) %.1f ms, %.2f of fit's floor; "
+               "the board's own work after it %.1f ms\n",
+               g_nPictureW, g_nPictureH, decoder * 1e3, ratio(decoder, fitFloor),
+               (collector.Time("fit") - decoder) * 1e3);
         printf("picture %dx%d: fit %.1f ms, decode at 1/%d %.1f ms\n", g_nHugeW, g_nHugeH,
                collector.Time("fit_huge") * 1e3, BoardReduction(g_nHugeW, g_nHugeH),
                hugeFloor * 1e3);
