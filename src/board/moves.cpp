@@ -18,14 +18,11 @@ void MyCanvas::ExchangeCells(const wxRect& a, const wxRect& b, bool bDraw)
         // Both cells are copied out before either is overwritten.
         wxBitmap aCopy = g_Bitmap->GetSubBitmap(a);
         wxBitmap bCopy = g_Bitmap->GetSubBitmap(b);
+        // The board has no alpha (flattened when fitted): drawn, a copy replaces the cell.
         wxMemoryDC pictureDC(*g_Bitmap);
-        wxMemoryDC aDC(aCopy);
-        wxMemoryDC bDC(bCopy);
-        pictureDC.Blit(b.x, b.y, b.width, b.height, &aDC, 0, 0, wxCOPY, false);
-        pictureDC.Blit(a.x, a.y, a.width, a.height, &bDC, 0, 0, wxCOPY, false);
+        pictureDC.DrawBitmap(aCopy, b.x, b.y, false);
+        pictureDC.DrawBitmap(bCopy, a.x, a.y, false);
         pictureDC.SelectObject(wxNullBitmap);
-        aDC.SelectObject(wxNullBitmap);
-        bDC.SelectObject(wxNullBitmap);
     }
     std::swap(m_Map[CellIndex(a, m_nCols)], m_Map[CellIndex(b, m_nCols)]);
     if (!bDraw)
