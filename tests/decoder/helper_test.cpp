@@ -154,8 +154,9 @@ TEST(DecoderHelper, DecoderHoldsOnlyWhatItWasHandedAndNoEnvironment)
                                                                   "/statm") == 0;
                                      }),
                       fds.end());
+            // Standard error may itself be a pipe (the test's output, captured).
             return std::none_of(fds.begin(), fds.end(), [](const std::pair<int, std::string>& fd) {
-                return fd.second.empty() || fd.second.rfind("pipe:", 0) == 0;
+                return fd.first > 2 && (fd.second.empty() || fd.second.rfind("pipe:", 0) == 0);
             });
         });
         std::string seen;
