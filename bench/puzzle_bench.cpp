@@ -31,6 +31,7 @@
 #include <wx/utils.h>
 
 #include "decoder/decoder_process.h"
+#include "decoder/passing.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "board/canvas.h"
@@ -540,19 +541,7 @@ const DecoderBody HELPER_BODIES[] = {StartAndReadFirstByte, EndAtOnce};
             RunDecoderHelper(ends[1], self, HELPER_BODIES[which]);
         }
         close(ends[1]);
-        iovec part = {const_cast<pid_t*>(&pid), sizeof pid};
-        msghdr message = {};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        memcpy(CMSG_DATA(header), &ends[0], sizeof(int));
-        if (sendmsg(sock, &message, MSG_NOSIGNAL) < 0)
+        if (SendWithDescriptors(sock, &pid, sizeof pid, &ends[0], 1, MSG_NOSIGNAL) < 0)
             _exit(0);
         close(ends[0]);
     }
@@ -586,20 +575,13 @@ bool UseSourcedHelper(DecoderBody body)
         write(g_helperSource, &which, 1) != 1)
         return false;
     pid_t pid = -1;
-    iovec part = {&pid, sizeof pid};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(g_helperSource, &message, MSG_CMSG_CLOEXEC);
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (n != sizeof pid || !header || header->cmsg_type != SCM_RIGHTS || pid <= 0)
+    Received got = ReceiveWithDescriptors(g_helperSource, &pid, sizeof pid, 1, 0);
+    if (got.n != static_cast<ssize_t>(sizeof pid) || got.nFds != 1 || pid <= 0)
+    {
+        got.CloseDescriptors();
         return false;
-    int sock = -1;
-    memcpy(&sock, CMSG_DATA(header), sizeof sock);
-    UseDecoderHelper(pid, sock);
+    }
+    UseDecoderHelper(pid, got.fds[0]);
     return true;
 }
 

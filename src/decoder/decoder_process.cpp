@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/decode_reply.h"
+#include "decoder/passing.h"
 
 extern char** environ;
 
@@ -127,71 +128,27 @@ bool HaveHelper()
 bool SendOrder(uint32_t nSeq, const DecodeRequest& request, int picture, int answer)
 {
     HelperOrder order = {HELPER_MAGIC, nSeq, request.nMaxW, request.nMaxH};
-    iovec part = {&order, sizeof order};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(2 * sizeof(int));
     const int fds[2] = {picture, answer};
-    std::memcpy(CMSG_DATA(header), fds, sizeof fds);
-    ssize_t n;
-    while ((n = sendmsg(g_helper.sock, &message, MSG_NOSIGNAL | MSG_DONTWAIT)) < 0 &&
-           errno == EINTR)
-    {
-    }
-    return n == static_cast<ssize_t>(sizeof order);
+    return SendWithDescriptors(g_helper.sock, &order, sizeof order, fds, 2,
+                               MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof order);
 }
 
 // One message from the helper; false for one that is not a message of the helper's.
 bool ReadNews(HelperNews& news, int& fd, bool& bNone)
 {
     news = HelperNews();
-    fd = -1;
     bNone = false;
-    iovec part = {&news, sizeof news};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    while ((n = recvmsg(g_helper.sock, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC)) < 0 &&
-           errno == EINTR)
-    {
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    Received got = ReceiveWithDescriptors(g_helper.sock, &news, sizeof news, 1, MSG_DONTWAIT);
+    fd = got.fds[0];
+    if (got.n < 0 && (got.nError == EAGAIN || got.nError == EWOULDBLOCK))
     {
         bNone = true;
         return true;
     }
-    int nFds = 0;
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-    {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i, ++nFds)
-        {
-            int received;
-            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof received);
-            if (nFds == 0)
-                fd = received;
-            else
-                close(received);
-        }
-    }
-    const bool bNews = n == static_cast<ssize_t>(sizeof news) &&
-                       !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-                       news.nMagic == HELPER_MAGIC &&
-                       ((news.nKind == HELPER_STARTED && nFds == (news.nPid > 0 ? 1 : 0)) ||
-                        (news.nKind == HELPER_ENDED && nFds == 0 && news.nPid > 0));
+    const bool bNews = got.n == static_cast<ssize_t>(sizeof news) &&
+                       !(got.nFlags & (MSG_TRUNC | MSG_CTRUNC)) && news.nMagic == HELPER_MAGIC &&
+                       ((news.nKind == HELPER_STARTED && got.nFds == (news.nPid > 0 ? 1 : 0)) ||
+                        (news.nKind == HELPER_ENDED && got.nFds == 0 && news.nPid > 0));
     if (!bNews)
         CloseIfOpen(fd);
     return bNews;

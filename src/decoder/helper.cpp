@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "decoder/passing.h"
 #include "decoder/sandbox.h"
 
 extern char** environ;
@@ -61,27 +62,9 @@ int KeepOnlySocket(int sock)
 
 void Tell(int sock, const HelperNews& news, int fd)
 {
-    iovec part = {const_cast<HelperNews*>(&news), sizeof news};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0)
-    {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    }
-    while (sendmsg(sock, &message, MSG_NOSIGNAL) < 0)
-    {
-        // The game has gone: so does the helper.
-        if (errno != EINTR)
-            _exit(0);
-    }
+    // The game has gone: so does the helper.
+    if (SendWithDescriptors(sock, &news, sizeof news, &fd, fd >= 0 ? 1 : 0, MSG_NOSIGNAL) < 0)
+        _exit(0);
 }
 
 // The decoder, in the process just forked: alone with what it was handed.
@@ -115,49 +98,20 @@ void Tell(int sock, const HelperNews& news, int fd)
 bool TakeOrder(int sock, DecoderBody body)
 {
     HelperOrder order = {};
-    iovec part = {&order, sizeof order};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    while ((n = recvmsg(sock, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR)
-    {
-    }
+    Received got = ReceiveWithDescriptors(sock, &order, sizeof order, 2, 0);
     // The game has closed its end: it has ended, or ended this helper.
-    if (n == 0 && !(message.msg_flags & MSG_CTRUNC) && !message.msg_controllen)
+    if (got.n == 0 && !(got.nFlags & MSG_CTRUNC) && !got.bControl)
         _exit(0);
-    int fds[2] = {-1, -1};
-    int nFds = 0;
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-    {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i)
-        {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
-            if (nFds < 2)
-                fds[nFds] = fd;
-            else
-                close(fd);
-            ++nFds;
-        }
-    }
-    const bool bOrder = n == static_cast<ssize_t>(sizeof order) &&
-                        !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-                        order.nMagic == HELPER_MAGIC && nFds == 2 && order.nMaxW >= 1 &&
+    const bool bOrder = got.n == static_cast<ssize_t>(sizeof order) &&
+                        !(got.nFlags & (MSG_TRUNC | MSG_CTRUNC)) &&
+                        order.nMagic == HELPER_MAGIC && got.nFds == 2 && order.nMaxW >= 1 &&
                         order.nMaxW <= 100000 && order.nMaxH >= 1 && order.nMaxH <= 100000;
     if (!bOrder)
     {
-        for (int fd : fds)
-            if (fd >= 0)
-                close(fd);
+        got.CloseDescriptors();
         return false;
     }
+    const int fds[2] = {got.fds[0], got.fds[1]};
     HelperNews news = {HELPER_MAGIC, order.nSeq, HELPER_STARTED, -1, 0, 0};
     Running* slot = nullptr;
     for (Running& running : g_running)

@@ -22,6 +22,7 @@
 #include <wx/image.h>
 
 #include "decoder/decoder_process.h"
+#include "decoder/passing.h"
 #include "picture_bytes.h"
 
 namespace
@@ -282,16 +283,10 @@ TEST(DecoderHelper, MessagesThatAreNoOrdersEndIt)
             int pidfd = -1;
             for (HelperNews& one : news)
             {
-                alignas(cmsghdr) char got[CMSG_SPACE(sizeof(int))] = {};
-                iovec in = {&one, sizeof one};
-                msghdr reply = {};
-                reply.msg_iov = &in;
-                reply.msg_iovlen = 1;
-                reply.msg_control = got;
-                reply.msg_controllen = sizeof got;
-                ASSERT_EQ(recvmsg(ends[0], &reply, MSG_CMSG_CLOEXEC), static_cast<ssize_t>(sizeof one));
-                if (CMSG_FIRSTHDR(&reply))
-                    std::memcpy(&pidfd, CMSG_DATA(CMSG_FIRSTHDR(&reply)), sizeof pidfd);
+                const Received got = ReceiveWithDescriptors(ends[0], &one, sizeof one, 1, 0);
+                ASSERT_EQ(got.n, static_cast<ssize_t>(sizeof one));
+                if (got.fds[0] >= 0)
+                    pidfd = got.fds[0];
             }
             EXPECT_EQ(news[0].nKind, HELPER_STARTED);
             EXPECT_EQ(news[0].nSeq, 7u);
@@ -409,23 +404,8 @@ void SendNews(int sock, const HelperNews& news, size_t nBytes, int fd, int nFds)
 {
     unsigned char bytes[sizeof news + 8] = {};
     std::memcpy(bytes, &news, sizeof news);
-    iovec part = {bytes, nBytes};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    if (nFds > 0)
-    {
-        const int fds[2] = {fd, fd};
-        message.msg_control = control;
-        message.msg_controllen = CMSG_SPACE(nFds * sizeof(int));
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(nFds * sizeof(int));
-        std::memcpy(CMSG_DATA(header), fds, nFds * sizeof(int));
-    }
-    sendmsg(sock, &message, MSG_NOSIGNAL);
+    const int fds[2] = {fd, fd};
+    SendWithDescriptors(sock, bytes, nBytes, fds, nFds, MSG_NOSIGNAL);
 }
 
 // The helper of the test's, in the process just forked: no allocation. Its one child
