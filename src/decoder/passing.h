@@ -8,8 +8,11 @@
 // The most descriptors one message carries.
 const int MAX_PASSED_FDS = 2;
 
+// Neither function allocates: the helper calls them in what may be a fork of a
+// process with threads.
+
 // Sends nBytes of data with fds[0..nFds), again when a signal interrupts it; what
-// sendmsg gave (-1, EINVAL, for more than MAX_PASSED_FDS). No allocation: the helper may call it in a fork of a threaded process.
+// sendmsg gave (-1, EINVAL, for more than MAX_PASSED_FDS).
 ssize_t SendWithDescriptors(int sock, const void* data, size_t nBytes, const int* fds, int nFds,
                             int flags);
 
